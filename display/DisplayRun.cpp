@@ -1,0 +1,121 @@
+#include "DisplayRun.h"
+
+#include "base/HexText.h"
+#include "base/IntegerText.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace ravelin {
+
+std::int32_t ChunkCounter = 0;
+
+std::string RecordCaption(std::uint32_t recordCount)
+{
+    return "Records: " + std::to_string(recordCount) + "(dec)";
+}
+
+std::string FirstBytesCaption(std::span<const std::uint8_t, 4> firstBytes)
+{
+    return "First 4 bytes: " + HexBytes(firstBytes);
+}
+
+bool SizePasses(std::string_view expression, std::uint32_t size)
+{
+    if (expression == "*")
+        return true;
+    bool shown = true;
+    const char first = expression.empty() ? '\0' : expression.front();
+    // Each test converts its own text afresh, in this order.
+    if (first == '<' && static_cast<std::uint32_t>(StrToInt(expression.substr(1, 10))) <= size)
+        shown = false;
+    if (first == '>' && static_cast<std::uint32_t>(StrToInt(expression.substr(1, 10))) >= size)
+        shown = false;
+    if (first != '<' && first != '>' && static_cast<std::uint32_t>(StrToInt(expression)) != size)
+        shown = false;
+    return shown;
+}
+
+namespace {
+
+bool TypePasses(const TDisplaySettings& settings, std::uint8_t type) noexcept
+{
+    if (type == AudioType)
+        return settings.ShowAudio;
+    if (type == VideoType)
+        return settings.ShowVideo;
+    return settings.ShowOther;
+}
+
+// How many records of the table can be listed: none when the count is more
+// than a chunk can hold, and in a partial last chunk only those whose whole
+// header lies in the bytes the file delivered.
+std::size_t ListableRecords(std::uint32_t recordCount, std::size_t delivered) noexcept
+{
+    if (recordCount > MaxRecordCount)
+        return 0;
+    const std::size_t fitting = (delivered - RecordTableOffset) / RecordHeaderSize;
+    return std::min<std::size_t>(recordCount, fitting);
+}
+
+} // namespace
+
+void RunDisplay(const TDisplaySettings& settings, TTextView& view, TLabelView& recordLabel,
+                TLabelView& firstBytesLabel, TMessageSink& messages, TDisplayObserver* observer)
+{
+    view.Clear();
+    view.SetColour(Colours::Black);
+    view.SetFontName("Fixedsys");
+    ChunkCounter = 0;
+
+    // Zero-filled, so a partial first chunk never shows memory the run did not fill.
+    const auto chunk = std::make_unique<TChunk>();
+
+    while (StrToInt(settings.CountText) > ChunkCounter) {
+        const TChunkRead read =
+            ReadChunk(settings.FileName, settings.OffsetText, ChunkCounter, *chunk, messages);
+        // The reader has said why the file did not open; at the end of the
+        // file there is nothing more to show.
+        if (!read.Opened || read.Delivered < RecordTableOffset)
+            return;
+
+        const std::uint32_t recordCount = RecordCount(*chunk);
+        const std::span<const std::uint8_t, 4> firstBytes(chunk->data(), 4);
+        recordLabel.SetCaption(RecordCaption(recordCount));
+        firstBytesLabel.SetCaption(FirstBytesCaption(firstBytes));
+        if (observer)
+            observer->ChunkShown({read.FileOffset, recordCount,
+                                  {firstBytes[0], firstBytes[1], firstBytes[2], firstBytes[3]},
+                                  read.Delivered});
+
+        std::int64_t cursor = FirstPayloadOffset(recordCount);
+        const std::size_t listable = ListableRecords(recordCount, read.Delivered);
+        for (std::size_t index = 0; index < listable; ++index) {
+            const TRecordHeader header = DecodeRecordHeader(*chunk, index);
+            // The size filter runs whatever the type filter decided, so a
+            // malformed expression stops the run even for hidden types.
+            const bool typeShown = TypePasses(settings, header.Type);
+            const bool sizeShown = SizePasses(settings.SizeExpression, header.Size);
+            if (typeShown && sizeShown) {
+                const TRecordLine line = FormatRecordLine(header, *chunk, cursor, read.Delivered);
+                view.AddLine(line.Text());
+                for (const TColourSpan& span : line.Spans()) {
+                    view.Select(view.TextLength() - span.BackOffset, span.Length);
+                    view.SetColour(span.Colour);
+                }
+                if (observer)
+                    observer->RecordShown(
+                        {read.FileOffset, index, header, cursor, line, *chunk, read.Delivered});
+            }
+            if (IsAudioOrVideo(header.Type))
+                cursor += header.Size;
+        }
+
+        if (settings.LineBreaks)
+            view.AddLine(" ");
+        ++ChunkCounter;
+    }
+}
+
+} // namespace ravelin

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "display/DisplaySettings.h"
+#include "display/TextView.h"
+#include "lines/RecordLine.h"
+#include "stream/ChunkReader.h"
+#include "stream/RecordHeader.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ravelin {
+
+// The chunk counter: set to 0 at the start of every run and raised by one
+// after each chunk, so during a pass it is the number of the chunk being
+// shown, counted from the offset. It keeps its last value between runs.
+extern std::int32_t ChunkCounter;
+
+// What a run reports of each chunk it shows, for front ends that say more
+// than the two labels (the terminal tool's JSON output).
+struct TChunkShown {
+    std::int64_t FileOffset = 0;   // where the chunk starts in the file
+    std::uint32_t RecordCount = 0; // as the label shows it
+    std::array<std::uint8_t, 4> FirstBytes{};
+    std::size_t Delivered = 0; // bytes of the chunk the file delivered
+};
+
+struct TRecordShown {
+    std::int64_t ChunkFileOffset = 0;
+    std::size_t Index = 0;
+    const TRecordHeader& Header;
+    std::int64_t Cursor; // chunk offset of the payload (audio and video)
+    const TRecordLine& Line;
+    const TChunk& Chunk;
+    std::size_t Delivered;
+};
+
+class TDisplayObserver {
+public:
+    virtual ~TDisplayObserver() = default;
+    // After the labels were set, before the chunk's first record line.
+    virtual void ChunkShown(const TChunkShown&) {}
+    // After the record's line was appended and coloured.
+    virtual void RecordShown(const TRecordShown&) {}
+};
+
+// One Display run: clears the view and lists, for each requested chunk, its
+// record count and first bytes in the two labels and one coloured line per
+// record that passes the type and size filters.
+//
+// Conversion errors (EConvertError) and a refused line (EOutOfResources) end
+// the run by leaving it; what was appended until then stays. The run also
+// ends when the file fails to open (after the reader's message) and at the
+// end of the file: a chunk of which the file delivers fewer than 4 bytes is
+// not shown.
+void RunDisplay(const TDisplaySettings& settings, TTextView& view, TLabelView& recordLabel,
+                TLabelView& firstBytesLabel, TMessageSink& messages,
+                TDisplayObserver* observer = nullptr);
+
+// The two label captions: "Records: 37(dec)", "First 4 bytes: 25 00 1A 3F".
+std::string RecordCaption(std::uint32_t recordCount);
+std::string FirstBytesCaption(std::span<const std::uint8_t, 4> firstBytes);
+
+// Whether the size expression keeps a record of this size: "*" keeps all,
+// "<n" sizes below n, ">n" sizes above n, a plain number exactly that size,
+// compared as unsigned 32-bit numbers. "<" and ">" take at most the ten
+// characters after them. Throws EConvertError for a malformed number.
+bool SizePasses(std::string_view expression, std::uint32_t size);
+
+} // namespace ravelin

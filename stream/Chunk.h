@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace ravelin {
+
+// A stream is a plain run of 128 KiB chunks; chunk k occupies file bytes
+// 131072*k .. 131072*(k+1)-1. There is no file header.
+//
+//   offset   size     content
+//   0        2        record count N, little-endian
+//   2        2        not interpreted (shown raw in the first-bytes summary)
+//   4        16*N     record table: N record headers in stream order
+//   4+16*N   rest     payloads of the audio and video records, back to back
+//
+// The chunk is always read as four quarters of 32 KiB.
+inline constexpr std::size_t ChunkSize = 0x20000;
+inline constexpr std::size_t QuarterSize = 0x8000;
+inline constexpr std::size_t QuartersPerChunk = ChunkSize / QuarterSize;
+inline constexpr std::size_t RecordTableOffset = 4;
+inline constexpr std::size_t RecordHeaderSize = 16;
+
+// 4 + 16 * 8191 = 131060: the largest record table that fits in a chunk.
+inline constexpr std::size_t MaxRecordCount = (ChunkSize - RecordTableOffset) / RecordHeaderSize;
+
+// Lives on the heap: 128 KiB is too much for a stack frame.
+using TChunk = std::array<std::uint8_t, ChunkSize>;
+
+// N = byte 0 + 256 * byte 1.
+constexpr std::uint32_t RecordCount(const TChunk& chunk) noexcept
+{
+    return chunk[0] | (std::uint32_t{chunk[1]} << 8);
+}
+
+// Where the payload of the first audio or video record begins: directly
+// behind the table.
+constexpr std::int64_t FirstPayloadOffset(std::uint32_t recordCount) noexcept
+{
+    return static_cast<std::int64_t>(RecordTableOffset + RecordHeaderSize * recordCount);
+}
+
+} // namespace ravelin

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "stream/Chunk.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace ravelin {
+
+// One entry of the record table, 16 bytes:
+//
+//   byte  bits  field
+//   0     7-0   size, bits 19-12
+//   1     7-0   size, bits 11-4
+//   2     7-4   size, bits 3-0
+//   2     3-0   subtype
+//   3     7-0   type: 0xC0 audio, 0xE0 video, anything else "other"
+//   4-15        not interpreted; shown raw
+//
+// The size is decoded alike for every type but is a payload length only for
+// audio and video; other records' payloads are not located.
+struct TRecordHeader {
+    std::array<std::uint8_t, RecordHeaderSize> Raw{};
+    std::uint8_t Type = 0;
+    std::uint8_t Subtype = 0;
+    std::uint32_t Size = 0; // 0 .. 0xFFFFF
+};
+
+inline constexpr std::uint8_t AudioType = 0xC0;
+inline constexpr std::uint8_t VideoType = 0xE0;
+
+constexpr bool IsAudioOrVideo(std::uint8_t type) noexcept
+{
+    return type == AudioType || type == VideoType;
+}
+
+// Decodes the header at chunk offset 4 + 16 * index; index < MaxRecordCount.
+TRecordHeader DecodeRecordHeader(const TChunk& chunk, std::size_t index) noexcept;
+
+} // namespace ravelin
