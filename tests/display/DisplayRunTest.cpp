@@ -1,0 +1,406 @@
+#include "display/DisplayRun.h"
+
+#include "base/Exceptions.h"
+#include "display/MemoryTextView.h"
+#include "tests/support/ChunkBuilder.h"
+#include "tests/support/Listing.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ravelin {
+namespace {
+
+using test::Concat;
+using test::DescribeView;
+using test::TChunkBuilder;
+using test::TTempFile;
+
+class TRecordedLabel : public TLabelView {
+public:
+    explicit TRecordedLabel(std::string caption) : Caption(std::move(caption)) {}
+    void SetCaption(std::string_view caption) override
+    {
+        Caption = caption;
+        History.emplace_back(caption);
+    }
+    std::string Caption;
+    std::vector<std::string> History;
+};
+
+class TRecordedMessages : public TMessageSink {
+public:
+    void ShowMessage(std::string_view text, std::string_view caption) override
+    {
+        Shown.push_back(std::string(caption) + ": " + std::string(text));
+    }
+    std::vector<std::string> Shown;
+};
+
+class TShownRecords : public TDisplayObserver {
+public:
+    void RecordShown(const TRecordShown& record) override
+    {
+        Indexes.push_back(static_cast<int>(record.Index));
+    }
+    std::vector<int> Indexes;
+};
+
+std::vector<std::uint8_t> CountingUp(std::uint8_t from, std::uint8_t to)
+{
+    std::vector<std::uint8_t> bytes(to - from + 1);
+    std::iota(bytes.begin(), bytes.end(), from);
+    return bytes;
+}
+
+// The example chunk of the record-line format.
+std::vector<std::uint8_t> ExampleChunk()
+{
+    return TChunkBuilder()
+        .Tag(0x11, 0x22)
+        .Record(18, 3, 0xE0)
+        .Record(12, 3, 0xC0, {0xAA, 0xBB, 0xCC, 0xDD})
+        .Payload(CountingUp(0x10, 0x21))
+        .Payload(CountingUp(0x40, 0x4B))
+        .Payload(CountingUp(0x80, 0x87))
+        .Bytes();
+}
+
+// Records of every kind around the size boundaries the filters care about:
+//   index  0      1      2      3      4      5      6
+//   type   video  audio  0x01   video  audio  video  0x03
+//   size   0      7      16     15     16     17     7
+std::vector<std::uint8_t> SizesChunk()
+{
+    return TChunkBuilder()
+        .Record(0, 3, 0xE0)
+        .Record(7, 4, 0xC0)
+        .Record(16, 0, 0x01)
+        .Record(15, 7, 0xE0)
+        .Record(16, 3, 0xC0)
+        .Record(17, 0xB, 0xE0)
+        .Record(7, 0, 0x03)
+        .Payload(test::PatternBytes(55, 1))
+        .Bytes();
+}
+
+struct TRun {
+    TMemoryTextView View;
+    TRecordedLabel RecordLabel{"Records: 0"};
+    TRecordedLabel FirstBytesLabel{"First 4 bytes:"};
+    TRecordedMessages Messages;
+    TShownRecords Shown;
+    std::optional<std::string> Error;
+
+    explicit TRun(std::int64_t capacity = 0) : View(capacity) {}
+
+    TRun& Go(const TDisplaySettings& settings)
+    {
+        try {
+            RunDisplay(settings, View, RecordLabel, FirstBytesLabel, Messages, &Shown);
+        } catch (const Exception& error) {
+            Error = error.Message();
+        }
+        return *this;
+    }
+};
+
+TDisplaySettings Settings(const TTempFile& file, std::string count = "1", std::string size = "*")
+{
+    TDisplaySettings settings;
+    settings.FileName = file.Name();
+    settings.CountText = std::move(count);
+    settings.SizeExpression = std::move(size);
+    return settings;
+}
+
+TEST(DisplayRun, ListsTheExampleChunkWithItsColoursAndSeparator)
+{
+    const TTempFile file(ExampleChunk());
+    TRun run;
+    run.Go(Settings(file));
+
+    EXPECT_FALSE(run.Error);
+    EXPECT_EQ(DescribeView(run.View),
+              "00 01 23 E0  00 00 00 00  00 00 00 00  00 00 00 00  size=00012 (video) | "
+              "00 00 00  10 11 12 13  14 15 16 17  18 19 1A 1B  1C 1D 1E 1F "
+              " [green 52+10] [purple 63+7] [red 73+8]\n"
+              "00 00 C3 C0  AA BB CC DD  00 00 00 00  00 00 00 00  size=0000C (aud-P) | "
+              "1F 20 21  40 41 42 43  44 45 46 47  48 49 4A 4B  80 81 82 83 "
+              " [green 52+10] [blue 63+7] [red 73+8] [red 121+15]\n"
+              " \n");
+    EXPECT_EQ(run.RecordLabel.Caption, "Records: 2(dec)");
+    EXPECT_EQ(run.FirstBytesLabel.Caption, "First 4 bytes: 02 00 11 22");
+    EXPECT_EQ(run.View.FontNameAt(0), "Fixedsys");
+    // The selection is left on the last span applied: "size=" of the last line.
+    EXPECT_EQ(run.View.SelectionStart(), 136 + 52);
+    EXPECT_EQ(run.View.SelectionLength(), 10);
+    EXPECT_EQ(ChunkCounter, 1);
+}
+
+TEST(DisplayRun, SizeExpressionsSelectRecords)
+{
+    const TTempFile file(SizesChunk());
+    struct TCase {
+        const char* Expression;
+        std::vector<int> Shown;
+    };
+    const TCase cases[] = {
+        {"*", {0, 1, 2, 3, 4, 5, 6}},
+        {"<16", {0, 1, 3, 6}},
+        {">0", {1, 2, 3, 4, 5, 6}},
+        {"0", {0}},
+        {"$10", {2, 4}},
+        {"0x10", {2, 4}},
+        {" 7", {1, 6}},
+        {"<-1", {0, 1, 2, 3, 4, 5, 6}}, // -1 compares as 4294967295
+        {">-1", {}},
+        {"<00000000016", {0}}, // only "0000000001" is converted
+        {"< 5", {0}},
+        {">16", {5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Expression);
+        TRun run;
+        run.Go(Settings(file, "1", c.Expression));
+        EXPECT_FALSE(run.Error) << *run.Error;
+        EXPECT_EQ(run.Shown.Indexes, c.Shown);
+        EXPECT_EQ(run.View.Lines().size(), c.Shown.size() + 1);
+    }
+}
+
+// A malformed expression is found at the first record of the first chunk
+// that has records; the labels already show that chunk, and the size filter
+// runs even when every type is switched off.
+TEST(DisplayRun, MalformedSizeExpressionStopsAtTheFirstRecord)
+{
+    const TTempFile file(Concat({TChunkBuilder().Tag(0xAB, 0).Bytes(), SizesChunk()}));
+    struct TCase {
+        const char* Expression;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"<", "'' is not a valid integer value"},
+        {">", "'' is not a valid integer value"},
+        {"", "'' is not a valid integer value"},
+        {"abc", "'abc' is not a valid integer value"},
+        {"12 ", "'12 ' is not a valid integer value"},
+        {"* ", "'* ' is not a valid integer value"},
+        {"<12x", "'12x' is not a valid integer value"},
+    };
+    for (bool typesOn : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.Expression << (typesOn ? " types on" : " types off"));
+            TDisplaySettings settings = Settings(file, "2", c.Expression);
+            settings.ShowAudio = settings.ShowVideo = settings.ShowOther = typesOn;
+            TRun run;
+            run.Go(settings);
+            EXPECT_EQ(run.Error, c.Message);
+            EXPECT_EQ(run.View.Text(), " \r\n"); // chunk 0 had no records
+            EXPECT_EQ(run.RecordLabel.Caption, "Records: 7(dec)");
+            EXPECT_EQ(run.FirstBytesLabel.Caption, "First 4 bytes: 07 00 00 00");
+        }
+    }
+}
+
+TEST(DisplayRun, CountBelowOneOrMalformedReadsNothing)
+{
+    const TTempFile file(ExampleChunk());
+    for (const char* count : {"0", "-3", "abc"}) {
+        SCOPED_TRACE(count);
+        TRun run;
+        run.View.AddLine("left from before");
+        TDisplaySettings settings = Settings(file, count);
+        settings.FileName += ".missing"; // a read would show a message
+        run.Go(settings);
+        const bool malformed = std::string(count) == "abc";
+        EXPECT_EQ(run.Error, malformed ? std::optional<std::string>("'abc' is not a valid integer value")
+                                       : std::nullopt);
+        EXPECT_EQ(run.View.TextLength(), 0);
+        EXPECT_TRUE(run.Messages.Shown.empty());
+        EXPECT_EQ(run.RecordLabel.Caption, "Records: 0");
+        EXPECT_EQ(run.FirstBytesLabel.Caption, "First 4 bytes:");
+        EXPECT_EQ(ChunkCounter, 0);
+    }
+}
+
+TEST(DisplayRun, OffsetAndCountPickTheChunks)
+{
+    std::vector<std::vector<std::uint8_t>> chunks;
+    for (std::uint8_t k = 0; k < 9; ++k)
+        chunks.push_back(TChunkBuilder().Tag(0xC0 + k, k).Record(4, 0, 0x05).Bytes());
+    std::vector<std::uint8_t> bytes;
+    for (const auto& chunk : chunks)
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    const TTempFile file(bytes);
+
+    TDisplaySettings settings = Settings(file, "3");
+    settings.OffsetText = "5";
+    TRun run;
+    run.Go(settings);
+    EXPECT_FALSE(run.Error);
+    EXPECT_EQ(run.FirstBytesLabel.History,
+              (std::vector<std::string>{"First 4 bytes: 01 00 C5 05", "First 4 bytes: 01 00 C6 06",
+                                        "First 4 bytes: 01 00 C7 07"}));
+    EXPECT_EQ(run.View.Lines().size(), 6u);
+    EXPECT_EQ(ChunkCounter, 3);
+}
+
+TEST(DisplayRun, TypeSwitchesAndSeparatorLines)
+{
+    const TTempFile file(Concat({SizesChunk(), SizesChunk()}));
+    struct TCase {
+        bool Audio, Video, Other, Breaks;
+        std::vector<int> Shown; // over both chunks
+        std::size_t Lines;
+    };
+    const TCase cases[] = {
+        {true, false, false, true, {1, 4, 1, 4}, 6},
+        {false, true, false, true, {0, 3, 5, 0, 3, 5}, 8},
+        {false, false, true, false, {2, 6, 2, 6}, 4},
+        {false, false, false, true, {}, 2}, // one single-space line per chunk
+        {false, false, false, false, {}, 0},
+    };
+    for (const auto& c : cases) {
+        TDisplaySettings settings = Settings(file, "2");
+        settings.ShowAudio = c.Audio;
+        settings.ShowVideo = c.Video;
+        settings.ShowOther = c.Other;
+        settings.LineBreaks = c.Breaks;
+        TRun run;
+        run.Go(settings);
+        EXPECT_EQ(run.Shown.Indexes, c.Shown);
+        const auto lines = run.View.Lines();
+        EXPECT_EQ(lines.size(), c.Lines);
+        if (c.Breaks) {
+            EXPECT_EQ(lines.back(), " ");
+        }
+    }
+}
+
+// Other records have no located payload: they must not move the cursor.
+TEST(DisplayRun, OtherRecordsDoNotMoveThePayloadCursor)
+{
+    const auto payload = CountingUp(0x30, 0x4F);
+    const TTempFile withOthers(TChunkBuilder()
+                                   .Record(4, 0, 0xE0)
+                                   .Record(0xFFFFF, 0, 0x01)
+                                   .Record(0x100, 0, 0x05)
+                                   .Record(16, 0, 0xE0)
+                                   .Payload(payload)
+                                   .Bytes());
+    TDisplaySettings settings = Settings(withOthers);
+    settings.ShowOther = false;
+    TRun run;
+    run.Go(settings);
+    const auto lines = run.View.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    // The second video payload starts 4 bytes into the payload area (0x34).
+    EXPECT_EQ(lines[1].substr(73), "31 32 33  34 35 36 37  38 39 3A 3B  3C 3D 3E 3F  40 41 42 43 ");
+}
+
+TEST(DisplayRun, EndsAtTheEndOfTheFile)
+{
+    const auto first = ExampleChunk();
+    const auto second = SizesChunk();
+    {
+        // Two whole chunks and a count of 5: two chunks are listed.
+        const TTempFile file(Concat({first, second}));
+        TRun run;
+        run.Go(Settings(file, "5"));
+        EXPECT_FALSE(run.Error);
+        EXPECT_EQ(run.RecordLabel.History,
+                  (std::vector<std::string>{"Records: 2(dec)", "Records: 7(dec)"}));
+        EXPECT_EQ(run.View.Lines().size(), 2u + 1 + 7 + 1);
+        EXPECT_EQ(ChunkCounter, 2);
+    }
+    {
+        // A tail of 3 bytes is no chunk: the labels keep the last real one.
+        const TTempFile file(Concat({first, std::vector<std::uint8_t>{9, 0, 0}}));
+        TRun run;
+        run.Go(Settings(file, "2147483647"));
+        EXPECT_EQ(run.RecordLabel.History, (std::vector<std::string>{"Records: 2(dec)"}));
+    }
+}
+
+// In a partial last chunk a record is listed only while its header lies in
+// the delivered bytes, and window positions past them show "--" rather than
+// the previous chunk's bytes still in the buffer.
+TEST(DisplayRun, PartialLastChunkShowsOnlyDeliveredBytes)
+{
+    const auto whole = TChunkBuilder()
+                           .Count(3)
+                           .Record(8, 3, 0xC0)
+                           .Record(8, 3, 0xC0)
+                           .Record(8, 3, 0xC0)
+                           .Payload(test::PatternBytes(24, 9))
+                           .Bytes();
+    const std::vector<std::uint8_t> partial(whole.begin(), whole.begin() + 4 + 16 * 2 + 10);
+    const TTempFile file(Concat({test::PatternBytes(ChunkSize, 77), partial}));
+    TDisplaySettings settings = Settings(file);
+    settings.OffsetText = "1";
+    TRun run;
+    run.Go(settings);
+
+    const auto lines = run.View.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(run.RecordLabel.Caption, "Records: 3(dec)");
+    // The cursor is 52, past the 46 delivered bytes: a window of dashes.
+    EXPECT_EQ(lines[0].substr(73, 8), "-- -- --");
+    EXPECT_EQ(lines[0].substr(134 - 3), "-- ");
+}
+
+TEST(DisplayRun, ChunkWithTooManyRecordsListsNone)
+{
+    // The master chunk of a recording opens F5 46: 18,165 records cannot fit.
+    std::vector<std::uint8_t> master(ChunkSize, 0);
+    master[0] = 0xF5, master[1] = 0x46, master[2] = 0x7A, master[3] = 0xBD;
+    const TTempFile file(Concat({master, ExampleChunk()}));
+    TRun run;
+    run.Go(Settings(file, "2", "abc")); // never converted for the master chunk
+    EXPECT_EQ(run.RecordLabel.History.front(), "Records: 18165(dec)");
+    EXPECT_EQ(run.FirstBytesLabel.History.front(), "First 4 bytes: F5 46 7A BD");
+    EXPECT_EQ(run.Error, "'abc' is not a valid integer value"); // from the second chunk
+    EXPECT_EQ(run.View.Text(), " \r\n");
+}
+
+TEST(DisplayRun, UnopenableFileEndsTheRunAfterOneMessage)
+{
+    const TTempFile file(ExampleChunk());
+    TDisplaySettings settings = Settings(file, "3");
+    settings.FileName = file.Path().parent_path().string(); // a directory
+    TRun run;
+    run.Go(settings);
+    EXPECT_FALSE(run.Error);
+    EXPECT_EQ(run.Messages.Shown,
+              (std::vector<std::string>{"File error: Failed to open input file " + settings.FileName}));
+    EXPECT_EQ(run.RecordLabel.Caption, "Records: 0");
+    EXPECT_EQ(run.View.TextLength(), 0);
+}
+
+TEST(DisplayRun, MalformedOffsetStopsTheFirstRead)
+{
+    const TTempFile file(ExampleChunk());
+    TDisplaySettings settings = Settings(file);
+    settings.OffsetText = "";
+    TRun run;
+    run.Go(settings);
+    EXPECT_EQ(run.Error, "'' is not a valid integer value");
+    EXPECT_TRUE(run.RecordLabel.History.empty());
+}
+
+TEST(DisplayRun, RefusedLineEndsTheRunAndKeepsWhatWasShown)
+{
+    const TTempFile file(ExampleChunk());
+    TRun run(2 * 136 + 2); // the two record lines, not the separator
+    run.Go(Settings(file));
+    EXPECT_EQ(run.Error, "RichEdit line insertion error");
+    EXPECT_EQ(run.View.Lines().size(), 2u);
+}
+
+} // namespace
+} // namespace ravelin
