@@ -1,0 +1,187 @@
+#include "Dump.h"
+
+#include "base/Exceptions.h"
+#include "cli/JsonLines.h"
+#include "cli/OutputBuffer.h"
+#include "cli/TerminalTextView.h"
+#include "display/DisplayRun.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+
+#include <unistd.h>
+
+namespace ravelin {
+
+namespace {
+
+// Standard error takes one whole message per write; a failure there has
+// nowhere left to be reported.
+void WriteAll(int fd, std::string_view text) noexcept
+{
+    while (!text.empty()) {
+        const ssize_t wrote = ::write(fd, text.data(), text.size());
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+}
+
+// A label keeps its caption for whoever prints it.
+class TCaptionLabel final : public TLabelView {
+public:
+    void SetCaption(std::string_view caption) override { caption_.assign(caption); }
+    std::string_view Caption() const noexcept { return caption_; }
+
+private:
+    std::string caption_;
+};
+
+// Everything bound for standard output, in order.
+class TTerminal {
+public:
+    TTerminal(int outFd, TTerminalTextView::TOutput output) : out_(outFd), view_(out_, output) {}
+
+    TOutputBuffer& Out() noexcept { return out_; }
+    TTerminalTextView& View() noexcept { return view_; }
+
+    // Writes out all the listing so far, the line held back included, so it
+    // comes before any message; false when standard output failed.
+    bool Flush() noexcept
+    {
+        try {
+            view_.EmitPending();
+        } catch (const EAbort&) {
+            return false;
+        }
+        return out_.Flush();
+    }
+
+private:
+    TOutputBuffer out_;
+    TTerminalTextView view_;
+};
+
+// The reader's one message, "Failed to open input file NAME", goes to
+// standard error after the listing so far; its caption has no place there.
+class TTerminalMessages final : public TMessageSink {
+public:
+    TTerminalMessages(TTerminal& terminal, int errFd) : terminal_(terminal), errFd_(errFd) {}
+
+    void ShowMessage(std::string_view text, std::string_view) override
+    {
+        shown_ = true;
+        if (terminal_.Flush())
+            WriteAll(errFd_, std::string(ProgramName) + ": " + std::string(text) + "\n");
+    }
+    bool Shown() const noexcept { return shown_; }
+
+private:
+    TTerminal& terminal_;
+    int errFd_;
+    bool shown_ = false;
+};
+
+// --labels: the two captions the run has just given the labels, before the
+// chunk's lines.
+class TLabelLines final : public TDisplayObserver {
+public:
+    TLabelLines(TTerminalTextView& view, const TCaptionLabel& recordLabel,
+                const TCaptionLabel& firstBytesLabel)
+        : view_(view), recordLabel_(recordLabel), firstBytesLabel_(firstBytesLabel)
+    {
+    }
+
+    void ChunkShown(const TChunkShown&) override
+    {
+        view_.PutLine(recordLabel_.Caption());
+        view_.PutLine(firstBytesLabel_.Caption());
+    }
+
+private:
+    TTerminalTextView& view_;
+    const TCaptionLabel& recordLabel_;
+    const TCaptionLabel& firstBytesLabel_;
+};
+
+} // namespace
+
+std::string ErrorLine(std::string_view message)
+{
+    std::string line = std::string(ProgramName) + ": " + std::string(message);
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > 0x2E)
+        line += '.';
+    line += '\n';
+    return line;
+}
+
+int PrintText(std::string_view text, int outFd)
+{
+    TOutputBuffer out(outFd, text.size() + 1);
+    out.Append(text);
+    return out.Flush() ? ExitListed : ExitFileOrOutput;
+}
+
+int ReportUsageError(std::string_view error, int errFd)
+{
+    WriteAll(errFd, std::string(ProgramName) + ": " + std::string(error) + "\n" +
+                        std::string(UsageHint()));
+    return ExitUsage;
+}
+
+bool ColourWanted(TColourWhen when, int fd)
+{
+    if (when != TColourWhen::Auto)
+        return when == TColourWhen::Always;
+    const char* noColour = std::getenv("NO_COLOR");
+    const char* term = std::getenv("TERM");
+    return ::isatty(fd) == 1 && (noColour == nullptr || *noColour == '\0') &&
+           (term == nullptr || std::string_view(term) != "dumb");
+}
+
+int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
+{
+    using TOutput = TTerminalTextView::TOutput;
+    TTerminal terminal(outFd, options.Json ? TOutput::Silent
+                              : colour     ? TOutput::Coloured
+                                           : TOutput::Plain);
+    TCaptionLabel recordLabel;
+    TCaptionLabel firstBytesLabel;
+    TTerminalMessages messages(terminal, errFd);
+    TLabelLines labelLines(terminal.View(), recordLabel, firstBytesLabel);
+    TJsonLinesWriter json(terminal.Out());
+    TDisplayObserver* observer = options.Json ? static_cast<TDisplayObserver*>(&json)
+                                 : options.Labels ? &labelLines
+                                                  : nullptr;
+
+    int code = ExitListed;
+    std::string error;
+    try {
+        RunDisplay(options.Settings, terminal.View(), recordLabel, firstBytesLabel, messages,
+                   observer);
+    } catch (const EConvertError& e) {
+        code = ExitUsage;
+        error = e.Message();
+    } catch (const Exception& e) {
+        // EAbort (standard output failed) has an empty message and says nothing.
+        code = ExitFileOrOutput;
+        error = e.Message();
+    } catch (const std::exception& e) {
+        code = ExitFileOrOutput;
+        error = e.what();
+    }
+
+    // A write error on standard output ends the listing quietly.
+    if (!terminal.Flush())
+        return ExitFileOrOutput;
+    if (messages.Shown())
+        return ExitFileOrOutput;
+    if (code != ExitListed && !error.empty())
+        WriteAll(errFd, ErrorLine(error));
+    return code;
+}
+
+} // namespace ravelin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cli/Options.h"
+
+#include <string>
+#include <string_view>
+
+namespace ravelin {
+
+inline constexpr std::string_view ProgramName = "ravelin-dump";
+
+// The exit codes, as the help text documents them.
+inline constexpr int ExitListed = 0;
+inline constexpr int ExitFileOrOutput = 1;
+inline constexpr int ExitUsage = 2;
+
+// "ravelin-dump: <message>" and a line end. As the window's error display
+// does, a period is added when the message is not empty and its last
+// character, as an unsigned 8-bit code, lies above 0x2E ('.'), so a message
+// already ending in punctuation such as "." or "!" gets none.
+std::string ErrorLine(std::string_view message);
+
+// Whether --color WHEN turns colour on for output on fd: auto colours a
+// terminal unless NO_COLOR is set to a non-empty value or TERM is "dumb".
+bool ColourWanted(TColourWhen when, int fd);
+
+// Help and version text on outFd: ExitListed, or ExitFileOrOutput when the
+// write failed.
+int PrintText(std::string_view text, int outFd);
+// "ravelin-dump: <error>" and the usage hint on errFd; returns ExitUsage.
+int ReportUsageError(std::string_view error, int errFd);
+
+// One Display run with the options, its listing on outFd and its errors on
+// errFd. Returns the exit code. Expects SIGPIPE to be ignored, so a closed
+// pipe shows as a failed write.
+int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd);
+
+} // namespace ravelin

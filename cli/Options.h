@@ -1,0 +1,40 @@
+#pragma once
+
+#include "display/DisplaySettings.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ravelin {
+
+enum class TColourWhen { Auto, Always, Never };
+
+struct TDumpOptions {
+    // The option texts go to the run as typed: it converts them when and as
+    // the window's fields are converted.
+    TDisplaySettings Settings;
+    bool Labels = false;
+    TColourWhen Colour = TColourWhen::Auto;
+    bool Json = false;
+};
+
+struct TCommandLine {
+    enum class TAction { Run, Help, Version, UsageError };
+    TAction Action = TAction::Run;
+    TDumpOptions Options;
+    std::string Error; // for UsageError: what was wrong, without the program name
+};
+
+// Reads the arguments after the program name. Options and the one FILE may
+// come in any order; "--" ends the options. A value follows its option as
+// the next argument, or directly ("-n3", "--count=3"), and is taken as it is
+// even when it starts with "-" ("-o -5"). --help and --version act where
+// they stand, so an error before them wins.
+TCommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+std::string_view HelpText() noexcept;
+// The lines that follow a usage error.
+std::string_view UsageHint() noexcept;
+
+} // namespace ravelin

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace ravelin {
+
+// Collects output in one large buffer and writes it to a file descriptor
+// when the buffer is full or on Flush, so a long listing costs a handful of
+// write calls rather than one per line.
+//
+// A failed write (a closed pipe gives EPIPE once SIGPIPE is ignored) makes
+// the buffer failed for good: nothing more is written, and an Append that
+// needs to write throws EAbort, which ends a Display run silently.
+class TOutputBuffer {
+public:
+    static constexpr std::size_t DefaultCapacity = std::size_t{1} << 20;
+
+    explicit TOutputBuffer(int fd, std::size_t capacity = DefaultCapacity);
+    TOutputBuffer(const TOutputBuffer&) = delete;
+    TOutputBuffer& operator=(const TOutputBuffer&) = delete;
+
+    void Append(std::string_view text)
+    {
+        if (text.size() <= capacity_ - used_) {
+            text.copy(data_.get() + used_, text.size());
+            used_ += text.size();
+        } else {
+            AppendSlow(text);
+        }
+    }
+    void Append(char c)
+    {
+        if (used_ == capacity_)
+            Drain();
+        data_[used_++] = c;
+    }
+
+    // Writes out what is buffered; false when this or an earlier write failed.
+    bool Flush() noexcept;
+    bool Failed() const noexcept { return failed_; }
+
+private:
+    void AppendSlow(std::string_view text);
+    // Flush, throwing EAbort when it fails.
+    void Drain();
+
+    int fd_;
+    std::size_t capacity_;
+    std::size_t used_ = 0;
+    std::unique_ptr<char[]> data_;
+    bool failed_ = false;
+};
+
+} // namespace ravelin

@@ -1,0 +1,34 @@
+// ravelin-dump: the Display run's listing on standard output.
+
+#include "cli/Dump.h"
+#include "cli/Options.h"
+
+#include <csignal>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    using namespace ravelin;
+    // A closed pipe must show up as a failed write, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const TCommandLine command = ParseCommandLine(args);
+    switch (command.Action) {
+    case TCommandLine::TAction::Help:
+        return PrintText(HelpText(), STDOUT_FILENO);
+    case TCommandLine::TAction::Version:
+        return PrintText(std::string(ProgramName) + " " RAVELIN_VERSION "\n", STDOUT_FILENO);
+    case TCommandLine::TAction::UsageError:
+        return ReportUsageError(command.Error, STDERR_FILENO);
+    case TCommandLine::TAction::Run:
+        break;
+    }
+    const TDumpOptions& options = command.Options;
+    return RunDump(options, ColourWanted(options.Colour, STDOUT_FILENO), STDOUT_FILENO,
+                   STDERR_FILENO);
+}

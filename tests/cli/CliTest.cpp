@@ -1,0 +1,831 @@
+// End-to-end tests of ravelin-dump: the built binary is run on streams built
+// here, and its standard output, standard error and exit code are compared
+// with listings written out by hand.
+
+#include "cli/Dump.h"
+#include "cli/JsonLines.h"
+#include "cli/OutputBuffer.h"
+#include "display/DisplayRun.h"
+#include "display/MemoryTextView.h"
+#include "tests/support/ChunkBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ravelin::test {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Running the binary
+
+enum class TStdout {
+    Pipe,       // read to the end
+    Terminal,   // a pseudo-terminal in raw mode, so "\n" stays "\n"
+    ClosedPipe, // a pipe whose reading end is closed before the start
+    FirstLine,  // a pipe whose reader closes it after the first line
+};
+
+struct TEnv {
+    std::string Name;
+    std::optional<std::string> Value; // nullopt: unset
+};
+
+struct TRun {
+    std::vector<std::string> Args;
+    TStdout Output = TStdout::Pipe;
+    std::vector<TEnv> Env;
+};
+
+struct TResult {
+    int ExitCode = -1; // -1 when the process did not exit normally
+    std::string Out;
+    std::string Err;
+};
+
+class TFd {
+public:
+    TFd() = default;
+    explicit TFd(int fd) : fd_(fd) {}
+    TFd(TFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TFd& operator=(TFd&& other) noexcept
+    {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        return *this;
+    }
+    ~TFd() { Close(); }
+    int Get() const noexcept { return fd_; }
+    void Close() noexcept
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+std::pair<TFd, TFd> Pipe()
+{
+    std::array<int, 2> ends{};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe2 failed");
+    return {TFd(ends[0]), TFd(ends[1])};
+}
+
+std::vector<std::string> Environment(const std::vector<TEnv>& changes)
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        const auto name = text.substr(0, text.find('='));
+        bool changed = false;
+        for (const TEnv& change : changes)
+            changed = changed || change.Name == name;
+        if (!changed)
+            env.emplace_back(text);
+    }
+    for (const TEnv& change : changes)
+        if (change.Value)
+            env.push_back(change.Name + "=" + *change.Value);
+    return env;
+}
+
+// Reads whatever the descriptors deliver until each of them ends. stopAfterLine:
+// close `out` once it has delivered a line break.
+void Drain(TFd& out, std::string& outText, TFd& err, std::string& errText, bool stopAfterLine)
+{
+    std::array<char, 65536> buffer{};
+    while (out.Get() >= 0 || err.Get() >= 0) {
+        std::array<pollfd, 2> fds{{{out.Get(), POLLIN, 0}, {err.Get(), POLLIN, 0}}};
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("poll failed");
+        }
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            TFd& fd = i == 0 ? out : err;
+            std::string& text = i == 0 ? outText : errText;
+            const ssize_t got = ::read(fd.Get(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            // A terminal's master side reports EIO once the program has gone.
+            if (got <= 0) {
+                fd.Close();
+                continue;
+            }
+            text.append(buffer.data(), static_cast<std::size_t>(got));
+            if (i == 0 && stopAfterLine && text.find('\n') != std::string::npos)
+                fd.Close();
+        }
+    }
+}
+
+TResult RunTool(const TRun& run)
+{
+    TResult result;
+    auto [errRead, errWrite] = Pipe();
+    TFd outRead;
+    TFd outWrite;
+    if (run.Output == TStdout::Terminal) {
+        int master = -1;
+        int slave = -1;
+        termios raw{};
+        ::cfmakeraw(&raw);
+        if (::openpty(&master, &slave, nullptr, &raw, nullptr) != 0)
+            throw std::runtime_error("openpty failed");
+        outRead = TFd(master);
+        outWrite = TFd(slave);
+        ::fcntl(master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    } else {
+        std::tie(outRead, outWrite) = Pipe();
+    }
+    if (run.Output == TStdout::ClosedPipe)
+        outRead.Close();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
+    // The program must survive a closed pipe by itself: give it the default
+    // SIGPIPE action whatever this process does.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> args{RAVELIN_DUMP};
+    args.insert(args.end(), run.Args.begin(), run.Args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = Environment(run.Env);
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, RAVELIN_DUMP, &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0)
+        throw std::runtime_error("posix_spawn failed");
+    outWrite.Close();
+    errWrite.Close();
+
+    Drain(outRead, result.Out, errRead, result.Err, run.Output == TStdout::FirstLine);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        result.ExitCode = WEXITSTATUS(status);
+    return result;
+}
+
+TResult RunTool(std::vector<std::string> args, TStdout output = TStdout::Pipe)
+{
+    return RunTool(TRun{std::move(args), output, {}});
+}
+
+// ---------------------------------------------------------------------------
+// A small stream, and its listing written out by hand
+
+// Chunk 0, tagged 1A 3F: a vid-P record with a 16-byte payload, an aud-P
+// record with a 3-byte payload (its window runs past it), an "other" record
+// of type 0x05 that does not move the cursor. The table ends at 52, where the
+// payloads start: 80..8F, then A1 A2 A3, then F0..F3 as filler.
+std::vector<std::uint8_t> FirstChunk()
+{
+    return TChunkBuilder()
+        .Tag(0x1A, 0x3F)
+        .Record(16, 6, VideoType, {0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0, 0xAA, 0xBB, 0xCC, 0xDD})
+        .Record(3, 3, AudioType)
+        .Record(0x123, 0, 0x05, {0x01, 0x02, 0x03, 0x04})
+        .Payload({0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
+                  0x8D, 0x8E, 0x8F})
+        .Payload({0xA1, 0xA2, 0xA3, 0xF0, 0xF1, 0xF2, 0xF3})
+        .Bytes();
+}
+
+// Chunk 1, of which the file holds only the first 1000 bytes: one audio
+// record (subtype 2) with a 32-byte payload 10..2F at offset 20.
+std::vector<std::uint8_t> SecondChunkPart()
+{
+    std::vector<std::uint8_t> payload;
+    for (std::uint8_t b = 0x10; b < 0x30; ++b)
+        payload.push_back(b);
+    auto bytes = TChunkBuilder().Record(0x20, 2, AudioType).Payload(payload).Bytes();
+    bytes.resize(1000);
+    return bytes;
+}
+
+const TTempFile& TwoChunkFile()
+{
+    static const TTempFile file(Concat({FirstChunk(), SecondChunkPart()}));
+    return file;
+}
+
+// The lines of the stream above.
+const std::string VidP = "00 01 06 E0  11 22 33 44  00 00 00 00  AA BB CC DD  size=00010 (vid-P) | "
+                         "00 00 00  80 81 82 83  84 85 86 87  88 89 8A 8B  8C 8D 8E 8F ";
+const std::string AudP = "00 00 33 C0  00 00 00 00  00 00 00 00  00 00 00 00  size=00003 (aud-P) | "
+                         "8D 8E 8F  A1 A2 A3 F0  F1 F2 F3 00  00 00 00 00  00 00 00 00 ";
+const std::string Other = "00 12 30 05  01 02 03 04  00 00 00 00  00 00 00 00             (0x05)  | "
+                          "                                                             ";
+const std::string Audio = "00 02 02 C0  00 00 00 00  00 00 00 00  00 00 00 00  size=00020 (audio) | "
+                          "00 00 00  10 11 12 13  14 15 16 17  18 19 1A 1B  1C 1D 1E 1F ";
+
+std::string Lines(std::initializer_list<std::string_view> lines)
+{
+    std::string text;
+    for (std::string_view line : lines) {
+        text.append(line);
+        text += '\n';
+    }
+    return text;
+}
+
+TEST(CliListing, TextOutputForEachSetting)
+{
+    ASSERT_EQ(VidP.size(), RecordLineWidth);
+    ASSERT_EQ(AudP.size(), RecordLineWidth);
+    ASSERT_EQ(Other.size(), RecordLineWidth);
+    ASSERT_EQ(Audio.size(), RecordLineWidth);
+    const std::string file = TwoChunkFile().Name();
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases = {
+        {{file}, Lines({VidP, AudP, Other, " "})},
+        // Asks for three chunks of a file that holds two, the second partial.
+        {{"--count", "3", file}, Lines({VidP, AudP, Other, " ", Audio, " "})},
+        {{"-n", "2", "--labels", file},
+         Lines({"Records: 3(dec)", "First 4 bytes: 03 00 1A 3F", VidP, AudP, Other, " ",
+                "Records: 1(dec)", "First 4 bytes: 01 00 00 00", Audio, " "})},
+        {{"-n2", "--no-audio", "--no-breaks", file}, Lines({VidP, Other})},
+        {{"-n", "$2", "--no-video", "--no-other", file}, Lines({AudP, " ", Audio, " "})},
+        {{"--count=2", "--size=<16", file}, Lines({AudP, " ", " "})},
+        {{"-n", "2", "-s", ">0x20", file}, Lines({Other, " ", " "})},
+        {{"-o", "1", "-n", "5", file}, Lines({Audio, " "})},
+        {{"-o", "-5", file}, Lines({VidP, AudP, Other, " "})},
+        {{"-o", "2", "--labels", file}, ""},
+        {{"-n", "0", "--labels", file}, ""},
+        {{"--no-breaks", "--", file}, Lines({VidP, AudP, Other})},
+    };
+    for (const TCase& c : cases) {
+        std::string description;
+        for (const std::string& arg : c.Args)
+            description += arg + " ";
+        SCOPED_TRACE(description);
+        const TResult result = RunTool(c.Args);
+        EXPECT_EQ(result.Out, c.Expected);
+        EXPECT_EQ(result.Err, "");
+        EXPECT_EQ(result.ExitCode, 0);
+    }
+}
+
+// The aud-P line in colour: green size, blue kind, red bytes before the
+// payload, and red from the first window byte past the 3-byte payload to the
+// end of the line. Spaces between runs stay black.
+std::string ColouredAudP()
+{
+    const std::string green = "\x1b[38;2;0;128;0m";
+    const std::string blue = "\x1b[38;2;0;0;255m";
+    const std::string red = "\x1b[38;2;255;0;0m";
+    const std::string reset = "\x1b[0m";
+    return "00 00 33 C0  00 00 00 00  00 00 00 00  00 00 00 00  " + green + "size=00003" + reset +
+           " " + blue + "(aud-P)" + reset + " | " + red + "8D 8E 8F" + reset + "  A1 A2 A3 " + red +
+           "F0  F1 F2 F3 00  00 00 00 00  00 00 00 00 " + reset + "\n";
+}
+
+TEST(CliColour, WhenCodesAreWritten)
+{
+    const std::vector<std::string> args = {"--no-breaks", "--no-video", "--no-other",
+                                           TwoChunkFile().Name()};
+    const auto with = [&](std::string when) {
+        auto all = args;
+        all.insert(all.begin(), "--color=" + when);
+        return all;
+    };
+    const std::string plain = AudP + "\n";
+    const std::string coloured = ColouredAudP();
+    const TEnv noColourUnset{"NO_COLOR", std::nullopt};
+    const TEnv xterm{"TERM", "xterm-256color"};
+    struct TCase {
+        std::string Name;
+        TRun Run;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"always on a pipe", {with("always"), TStdout::Pipe, {}}, coloured},
+        {"never on a terminal", {with("never"), TStdout::Terminal, {noColourUnset, xterm}}, plain},
+        {"auto on a pipe", {with("auto"), TStdout::Pipe, {noColourUnset, xterm}}, plain},
+        {"default on a terminal", {args, TStdout::Terminal, {noColourUnset, xterm}}, coloured},
+        {"auto on a terminal", {with("auto"), TStdout::Terminal, {noColourUnset, xterm}}, coloured},
+        {"auto, no TERM", {with("auto"), TStdout::Terminal, {noColourUnset, {"TERM", {}}}},
+         coloured},
+        {"auto, NO_COLOR empty", {with("auto"), TStdout::Terminal, {{"NO_COLOR", ""}, xterm}},
+         coloured},
+        {"auto, NO_COLOR=1", {with("auto"), TStdout::Terminal, {{"NO_COLOR", "1"}, xterm}}, plain},
+        {"auto, TERM=dumb", {with("auto"), TStdout::Terminal, {noColourUnset, {"TERM", "dumb"}}},
+         plain},
+        {"always, NO_COLOR=1", {with("always"), TStdout::Pipe, {{"NO_COLOR", "1"}}}, coloured},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TResult result = RunTool(c.Run);
+        EXPECT_EQ(result.Out, c.Expected);
+        EXPECT_EQ(result.ExitCode, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// JSON Lines, read back with a parser for the flat objects the tool writes
+
+using TJsonValue = std::variant<std::int64_t, std::string>;
+using TJsonObject = std::map<std::string, TJsonValue>;
+
+class TJsonReader {
+public:
+    explicit TJsonReader(std::string_view text) : text_(text) {}
+
+    // One object of string and integer members; nullopt when malformed.
+    std::optional<TJsonObject> Object()
+    {
+        TJsonObject object;
+        if (!Take('{'))
+            return std::nullopt;
+        do {
+            auto name = String();
+            if (!name || !Take(':'))
+                return std::nullopt;
+            if (Peek() == '"') {
+                auto value = String();
+                if (!value)
+                    return std::nullopt;
+                object[*name] = *value;
+            } else {
+                auto value = Integer();
+                if (!value)
+                    return std::nullopt;
+                object[*name] = *value;
+            }
+        } while (Take(','));
+        if (!Take('}') || at_ != text_.size())
+            return std::nullopt;
+        return object;
+    }
+
+private:
+    char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+    bool Take(char c)
+    {
+        if (Peek() != c)
+            return false;
+        ++at_;
+        return true;
+    }
+    std::optional<std::string> String()
+    {
+        if (!Take('"'))
+            return std::nullopt;
+        std::string value;
+        while (at_ < text_.size() && text_[at_] != '"') {
+            const char c = text_[at_++];
+            if (static_cast<unsigned char>(c) < 0x20)
+                return std::nullopt;
+            if (c != '\\') {
+                value += c;
+                continue;
+            }
+            const char escaped = Peek();
+            ++at_;
+            if (escaped == '"' || escaped == '\\' || escaped == '/') {
+                value += escaped;
+            } else if (escaped == 'u' && at_ + 4 <= text_.size()) {
+                value += static_cast<char>(std::stoi(std::string(text_.substr(at_, 4)), nullptr, 16));
+                at_ += 4;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (!Take('"'))
+            return std::nullopt;
+        return value;
+    }
+    std::optional<std::int64_t> Integer()
+    {
+        const std::size_t start = at_;
+        Take('-');
+        while (Peek() >= '0' && Peek() <= '9')
+            ++at_;
+        if (at_ == start)
+            return std::nullopt;
+        return std::stoll(std::string(text_.substr(start, at_ - start)));
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+std::vector<TJsonObject> ParseJsonLines(const std::string& text)
+{
+    std::vector<TJsonObject> objects;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find('\n', start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "unterminated line: " << text.substr(start);
+            break;
+        }
+        const auto object = TJsonReader(std::string_view(text).substr(start, end - start)).Object();
+        if (!object)
+            ADD_FAILURE() << "not a flat JSON object: " << text.substr(start, end - start);
+        else
+            objects.push_back(*object);
+        start = end + 1;
+    }
+    return objects;
+}
+
+TEST(CliJson, ObjectsForChunksAndRecords)
+{
+    const TResult result = RunTool({"--json", "--count", "3", TwoChunkFile().Name()});
+    ASSERT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Out.find('\x1b'), std::string::npos);
+
+    using O = TJsonObject;
+    const std::vector<TJsonObject> expected = {
+        O{{"chunk", 0}, {"file_offset", 0}, {"records", 3}, {"first_bytes", "03 00 1A 3F"},
+          {"delivered", 131072}},
+        O{{"chunk", 0}, {"index", 0}, {"type", 0xE0}, {"subtype", 6}, {"size", 16},
+          {"kind", "vid-P"}, {"header", "00 01 06 E0 11 22 33 44 00 00 00 00 AA BB CC DD"},
+          {"header_offset", 4}, {"payload_offset", 52},
+          {"payload_start", "80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F"}, {"line", VidP}},
+        O{{"chunk", 0}, {"index", 1}, {"type", 0xC0}, {"subtype", 3}, {"size", 3},
+          {"kind", "aud-P"}, {"header", "00 00 33 C0 00 00 00 00 00 00 00 00 00 00 00 00"},
+          {"header_offset", 20}, {"payload_offset", 68},
+          {"payload_start", "A1 A2 A3 F0 F1 F2 F3 00 00 00 00 00 00 00 00 00"}, {"line", AudP}},
+        // Other records have no located payload.
+        O{{"chunk", 0}, {"index", 2}, {"type", 5}, {"subtype", 0}, {"size", 0x123},
+          {"kind", "0x05"}, {"header", "00 12 30 05 01 02 03 04 00 00 00 00 00 00 00 00"},
+          {"header_offset", 36}, {"line", Other}},
+        O{{"chunk", 1}, {"file_offset", 131072}, {"records", 1}, {"first_bytes", "01 00 00 00"},
+          {"delivered", 1000}},
+        O{{"chunk", 1}, {"index", 0}, {"type", 0xC0}, {"subtype", 2}, {"size", 32},
+          {"kind", "audio"}, {"header", "00 02 02 C0 00 00 00 00 00 00 00 00 00 00 00 00"},
+          {"header_offset", 131076}, {"payload_offset", 131092},
+          {"payload_start", "10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F"}, {"line", Audio}},
+    };
+    EXPECT_EQ(ParseJsonLines(result.Out), expected);
+
+    // The members come in the documented order.
+    EXPECT_EQ(result.Out.substr(0, result.Out.find('\n')),
+              R"({"chunk":0,"file_offset":0,"records":3,"first_bytes":"03 00 1A 3F","delivered":131072})");
+}
+
+TEST(CliJson, WindowPastTheFileShowsDashes)
+{
+    // A partial chunk whose only payload starts 8 bytes before the end of
+    // what the file delivered.
+    auto bytes = TChunkBuilder().Record(0x40, 3, AudioType).Payload(PatternBytes(8, 7)).Bytes();
+    bytes.resize(28);
+    const TTempFile file(bytes);
+    const TResult result = RunTool({"--json", file.Name()});
+    ASSERT_EQ(result.ExitCode, 0);
+    const auto objects = ParseJsonLines(result.Out);
+    ASSERT_EQ(objects.size(), 2U);
+    EXPECT_EQ(objects[1].at("payload_start"),
+              TJsonValue("07 26 45 64 83 A2 C1 E0 -- -- -- -- -- -- -- --"));
+    EXPECT_EQ(objects[0].at("delivered"), TJsonValue(28));
+}
+
+TEST(CliJson, StringEscaping)
+{
+    // Special characters before, on and after the eight-byte steps the
+    // escaping takes.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", R"("")"},
+        {"plain text, 8+ long", R"("plain text, 8+ long")"},
+        {"a\"b\\c", R"("a\"b\\c")"},
+        {"1234567\"", R"("1234567\"")"},
+        {"12345678\\", R"("12345678\\")"},
+        {"123456789012345\x01", R"("123456789012345\u0001")"},
+        {std::string("nul\0in the middle", 17), R"("nul\u0000in the middle")"},
+        {"tab\tnew\nline\r", R"("tab\u0009new\u000Aline\u000D")"},
+        {"del\x7F high\x80\xE9\xFF", R"("del\u007F high\u0080\u00E9\u00FF")"},
+        {"~ } { ] [ ! # 0x20-0x7E", R"("~ } { ] [ ! # 0x20-0x7E")"},
+    };
+    for (const auto& [text, expected] : cases) {
+        auto [readEnd, writeEnd] = Pipe();
+        {
+            TOutputBuffer out(writeEnd.Get());
+            AppendJsonString(out, text);
+            ASSERT_TRUE(out.Flush());
+        }
+        writeEnd.Close();
+        std::string written;
+        std::array<char, 4096> buffer{};
+        for (ssize_t got; (got = ::read(readEnd.Get(), buffer.data(), buffer.size())) > 0;)
+            written.append(buffer.data(), static_cast<std::size_t>(got));
+        EXPECT_EQ(written, expected);
+        // And it reads back as the text.
+        const auto object = TJsonReader("{\"s\":" + written + "}").Object();
+        ASSERT_TRUE(object.has_value()) << written;
+        EXPECT_EQ(object->at("s"), TJsonValue(text));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Errors and exit codes
+
+TEST(CliErrors, MessagesAndExitCodes)
+{
+    const std::string file = TwoChunkFile().Name();
+    const std::string usage = "Usage: ravelin-dump [OPTIONS] FILE\n"
+                              "Try 'ravelin-dump --help' for more information.\n";
+    const std::string labels = Lines({"Records: 3(dec)", "First 4 bytes: 03 00 1A 3F"});
+    struct TCase {
+        std::vector<std::string> Args;
+        int ExitCode;
+        std::string Out;
+        std::string Err;
+    };
+    const std::vector<TCase> cases = {
+        {{"-n", "abc", file}, 2, "", "ravelin-dump: 'abc' is not a valid integer value.\n"},
+        {{"-o", "1x", file}, 2, "", "ravelin-dump: '1x' is not a valid integer value.\n"},
+        // The size is converted at the first record: the labels came first.
+        {{"--labels", "-s", "<12x", file}, 2, labels,
+         "ravelin-dump: '12x' is not a valid integer value.\n"},
+        {{"--labels", "--color=always", "-s", "<", file}, 2, labels,
+         "ravelin-dump: '' is not a valid integer value.\n"},
+        {{"--json", "-s", "* ", file}, 2,
+         R"({"chunk":0,"file_offset":0,"records":3,"first_bytes":"03 00 1A 3F","delivered":131072})"
+         "\n",
+         "ravelin-dump: '* ' is not a valid integer value.\n"},
+        {{"/nonexistent/stream.ty"}, 1, "",
+         "ravelin-dump: Failed to open input file /nonexistent/stream.ty\n"},
+        {{"--labels", "/"}, 1, "", "ravelin-dump: Failed to open input file /\n"},
+        {{"--bogus", file}, 2, "", "ravelin-dump: unknown option '--bogus'\n" + usage},
+        {{"-x", file}, 2, "", "ravelin-dump: unknown option '-x'\n" + usage},
+        {{"--labels=yes", file}, 2, "", "ravelin-dump: option '--labels' takes no value\n" + usage},
+        {{file, "-n"}, 2, "", "ravelin-dump: option '-n' needs a value\n" + usage},
+        {{"--color", "sometimes", file}, 2, "",
+         "ravelin-dump: invalid value 'sometimes' for '--color': auto, always or never\n" + usage},
+        {{}, 2, "", "ravelin-dump: no FILE given\n" + usage},
+        {{file, file}, 2, "",
+         "ravelin-dump: unexpected argument '" + file + "': one FILE only\n" + usage},
+        {{"--version"}, 0, "ravelin-dump " RAVELIN_VERSION "\n", ""},
+    };
+    for (const TCase& c : cases) {
+        std::string description;
+        for (const std::string& arg : c.Args)
+            description += "[" + arg + "] ";
+        SCOPED_TRACE(description);
+        const TResult result = RunTool(c.Args);
+        EXPECT_EQ(result.ExitCode, c.ExitCode);
+        EXPECT_EQ(result.Out, c.Out);
+        EXPECT_EQ(result.Err, c.Err);
+    }
+}
+
+TEST(CliErrors, HelpDocumentsTheExitCodes)
+{
+    for (const std::string option : {"--help", "-h"}) {
+        const TResult result = RunTool({option, "--bogus-after-help"});
+        EXPECT_EQ(result.ExitCode, 0);
+        EXPECT_EQ(result.Err, "");
+        EXPECT_EQ(result.Out.rfind("Usage: ravelin-dump [OPTIONS] FILE\n", 0), 0U);
+        for (const char* line : {"Exit status:", "  0  ", "  1  ", "  2  "})
+            EXPECT_NE(result.Out.find(line), std::string::npos) << line;
+    }
+}
+
+TEST(CliErrors, PeriodRuleOfTheErrorDisplay)
+{
+    // A period follows unless the message is empty or ends in a character
+    // up to '.' (0x2E); the code is taken as unsigned, so é (0xE9) gets one.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"'abc' is not a valid integer value", "ravelin-dump: 'abc' is not a valid integer value.\n"},
+        {"done.", "ravelin-dump: done.\n"},
+        {"why?", "ravelin-dump: why?.\n"},
+        {"stop!", "ravelin-dump: stop!\n"},
+        {"a-", "ravelin-dump: a-\n"},
+        {"a/", "ravelin-dump: a/.\n"},
+        {"caf\xE9", "ravelin-dump: caf\xE9.\n"},
+        {"", "ravelin-dump: \n"},
+    };
+    for (const auto& [message, line] : cases)
+        EXPECT_EQ(ErrorLine(message), line) << message;
+}
+
+// ---------------------------------------------------------------------------
+// A reader that goes away
+
+// Eight chunks of 2000 "other" records each: about 2 MB of listing, more
+// than the output buffer and the pipe hold together.
+const TTempFile& LargeFile()
+{
+    static const TTempFile file = [] {
+        TChunkBuilder builder;
+        for (int i = 0; i < 2000; ++i)
+            builder.Record(static_cast<std::uint32_t>(i), 0, 0x03);
+        const auto chunk = builder.Bytes();
+        return TTempFile(Concat({chunk, chunk, chunk, chunk, chunk, chunk, chunk, chunk}));
+    }();
+    return file;
+}
+
+TEST(CliOutput, ClosedPipeEndsQuietly)
+{
+    for (const TStdout output : {TStdout::ClosedPipe, TStdout::FirstLine}) {
+        for (const std::string format : {"--color=never", "--color=always", "--json"}) {
+            SCOPED_TRACE(format + (output == TStdout::ClosedPipe ? " closed" : " first line"));
+            const TResult result = RunTool({"-n", "8", format, LargeFile().Name()}, output);
+            EXPECT_EQ(result.ExitCode, 1);
+            EXPECT_EQ(result.Err, "");
+        }
+    }
+    // A small listing, written only at the end, meets the closed pipe there.
+    const TResult small = RunTool({TwoChunkFile().Name()}, TStdout::ClosedPipe);
+    EXPECT_EQ(small.ExitCode, 1);
+    EXPECT_EQ(small.Err, "");
+}
+
+TEST(CliOutput, LargeListingIsComplete)
+{
+    const TResult result = RunTool({"-n", "8", "--labels", LargeFile().Name()});
+    ASSERT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(std::count(result.Out.begin(), result.Out.end(), '\n'), 8 * (2 + 2000 + 1));
+    EXPECT_EQ(result.Out.size(), 8 * (18 + 1 + 26 + 1 + 2000 * 135 + 2));
+}
+
+// ---------------------------------------------------------------------------
+// The same listing as the in-memory view
+
+class TCaptionRecorder final : public TLabelView {
+public:
+    void SetCaption(std::string_view caption) override { Caption.assign(caption); }
+    std::string Caption;
+};
+
+class TSilentMessages final : public TMessageSink {
+public:
+    void ShowMessage(std::string_view, std::string_view) override {}
+};
+
+// Where each chunk's lines start in the view, with its two captions.
+class TChunkStarts final : public TDisplayObserver {
+public:
+    TChunkStarts(const TMemoryTextView& view, const TCaptionRecorder& records,
+                 const TCaptionRecorder& firstBytes)
+        : view_(view), records_(records), firstBytes_(firstBytes)
+    {
+    }
+    void ChunkShown(const TChunkShown&) override
+    {
+        Starts.push_back({view_.TextLength(), records_.Caption + "\n" + firstBytes_.Caption + "\n"});
+    }
+    std::vector<std::pair<std::int64_t, std::string>> Starts;
+
+private:
+    const TMemoryTextView& view_;
+    const TCaptionRecorder& records_;
+    const TCaptionRecorder& firstBytes_;
+};
+
+struct TReference {
+    std::string Plain;    // the view's text, CR LF as LF
+    std::string Labelled; // the same with each chunk's captions before its lines
+    std::string Coloured; // the same as Plain with each colour run in its codes
+};
+
+std::string ColourCode(TColour colour)
+{
+    return "\x1b[38;2;" + std::to_string(colour.R) + ";" + std::to_string(colour.G) + ";" +
+           std::to_string(colour.B) + "m";
+}
+
+TReference ReferenceListing(const TDisplaySettings& settings)
+{
+    TMemoryTextView view;
+    TCaptionRecorder records;
+    TCaptionRecorder firstBytes;
+    TSilentMessages messages;
+    TChunkStarts starts(view, records, firstBytes);
+    RunDisplay(settings, view, records, firstBytes, messages, &starts);
+
+    TReference reference;
+    const std::string& text = view.Text();
+    std::size_t nextChunk = 0;
+    TColour current = Colours::Black;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        while (nextChunk < starts.Starts.size() &&
+               static_cast<std::size_t>(starts.Starts[nextChunk].first) == at)
+            reference.Labelled += starts.Starts[nextChunk++].second;
+        const bool lineBreak = text[at] == '\r' || text[at] == '\n';
+        const TColour colour = lineBreak ? Colours::Black : view.ColourAt(static_cast<std::int64_t>(at));
+        if (colour != current) {
+            if (current != Colours::Black)
+                reference.Coloured += "\x1b[0m";
+            if (colour != Colours::Black)
+                reference.Coloured += ColourCode(colour);
+            current = colour;
+        }
+        if (text[at] == '\r')
+            continue;
+        reference.Plain += text[at];
+        reference.Labelled += text[at];
+        reference.Coloured += text[at];
+    }
+    while (nextChunk < starts.Starts.size())
+        reference.Labelled += starts.Starts[nextChunk++].second;
+    return reference;
+}
+
+void ExpectSameAsMemoryView(const std::string& file, const std::string& count)
+{
+    TDisplaySettings settings;
+    settings.FileName = file;
+    settings.CountText = count;
+    const TReference reference = ReferenceListing(settings);
+    ASSERT_FALSE(reference.Plain.empty());
+
+    const TResult plain = RunTool({"--count", count, file});
+    EXPECT_EQ(plain.ExitCode, 0);
+    EXPECT_TRUE(plain.Out == reference.Plain) << "plain listing differs";
+    const TResult labelled = RunTool({"--labels", "--count", count, file});
+    EXPECT_EQ(labelled.ExitCode, 0);
+    EXPECT_TRUE(labelled.Out == reference.Labelled) << "labelled listing differs";
+    const TResult coloured = RunTool({"--color=always", "--count", count, file});
+    EXPECT_EQ(coloured.ExitCode, 0);
+    EXPECT_TRUE(coloured.Out == reference.Coloured) << "coloured listing differs";
+}
+
+TEST(CliSameAsView, HandBuiltStream)
+{
+    // Records of every kind and of sizes 0..17 around the short-payload span,
+    // then a chunk whose table is cut by the end of the file.
+    TChunkBuilder builder;
+    const std::array<std::pair<std::uint8_t, std::uint8_t>, 7> kinds{
+        {{AudioType, 3}, {AudioType, 4}, {VideoType, 6}, {VideoType, 7}, {VideoType, 0xB},
+         {0x01, 0xE}, {0x05, 0}}};
+    std::size_t payload = 0;
+    for (std::uint32_t size = 0; size < 18; ++size)
+        for (const auto& [type, subtype] : kinds) {
+            builder.Record(size, subtype, type, {0x12, 0x34, 0x56, 0x78});
+            if (IsAudioOrVideo(type))
+                payload += size;
+        }
+    builder.Payload(PatternBytes(payload, 3));
+    auto cut = TChunkBuilder().Record(40, 4, AudioType).Record(40, 6, VideoType).Bytes();
+    cut.resize(30);
+    const TTempFile file(Concat({builder.Bytes(), cut}));
+    ExpectSameAsMemoryView(file.Name(), "3");
+}
+
+#ifdef RAVELIN_SAMPLE
+TEST(CliSameAsView, GeneratedSample)
+{
+    ExpectSameAsMemoryView(RAVELIN_SAMPLE, "3");
+    ExpectSameAsMemoryView(RAVELIN_SAMPLE, "1000");
+}
+#endif
+
+} // namespace
+} // namespace ravelin::test
