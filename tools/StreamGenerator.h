@@ -1,0 +1,128 @@
+#pragma once
+
+#include "stream/Chunk.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace ravelin {
+
+// splitmix64 with its own mapping to ranges, so that a seed gives the same
+// stream with every compiler and standard library (the std distributions
+// differ between implementations).
+class TRandom {
+public:
+    explicit TRandom(std::uint64_t seed) noexcept : state_(seed) {}
+
+    std::uint64_t Next() noexcept;
+    // Uniform in [0, bound) by rejection; bound > 0.
+    std::uint64_t Below(std::uint64_t bound) noexcept;
+    // Uniform in [low, high]; low <= high.
+    std::uint32_t Range(std::uint32_t low, std::uint32_t high) noexcept;
+    // Fills with bytes that are never 0, so that no run of them forms an
+    // MPEG start code (00 00 01).
+    void FillNonZero(std::span<std::uint8_t> bytes) noexcept;
+
+private:
+    std::uint64_t state_;
+};
+
+using TRecordHeaderBytes = std::array<std::uint8_t, RecordHeaderSize>;
+
+// A record header: size in bits 19-0 of bytes 0-2, subtype in the low
+// nibble of byte 2, type in byte 3, and a big-endian timestamp in
+// nanoseconds in bytes 8-15.
+TRecordHeaderBytes EncodeRecordHeader(std::uint32_t size, std::uint8_t subtype, std::uint8_t type,
+                                      std::uint64_t timestamp = 0) noexcept;
+
+// A record that carries two data bytes inline and has no payload, as caption
+// records do: bit 7 of byte 0 set, the data bytes in the 16 bits below the
+// top nibble of bytes 0-2. Its decoded size is 0x80000 or more.
+TRecordHeaderBytes EncodeInlineRecordHeader(std::uint8_t type, std::uint8_t subtype,
+                                            std::uint8_t data0, std::uint8_t data1,
+                                            std::uint64_t timestamp = 0) noexcept;
+
+enum class TAudioKind {
+    Mpeg, // a 16-byte PES header record (subtype 3), then 576 bytes of Layer II (subtype 4)
+    Ac3,  // one record per frame: 14-byte PES header and 1536 bytes of AC-3 (subtype 9)
+};
+
+// Every 4096th chunk of a recording (512 MiB) is a master chunk.
+inline constexpr std::uint32_t ChunksPerPart = 4096;
+
+struct TStreamOptions {
+    std::uint64_t Seed = 1;
+    // Whole media chunks (master chunks not counted); negative counts as 0.
+    int MediaChunks = 3;
+    // A master chunk at chunk 0 and at every 4096th chunk after it.
+    bool MasterChunk = true;
+    // When not 0, the file ends with the next chunk cut after this many
+    // bytes (at most ChunkSize - 1; larger values are cut to that).
+    std::size_t TrailingPartialBytes = 0;
+    TAudioKind Audio = TAudioKind::Mpeg;
+    // Older recorders: each picture opens with a video record of subtype 6
+    // holding the PES header alone, and the picture's other records carry
+    // none. Later ones put the PES header in front of subtypes 7, A and B.
+    bool EarlySeries = false;
+};
+
+// File length of the stream these options give.
+std::uint64_t StreamLength(const TStreamOptions& options) noexcept;
+
+// The stream as one block of bytes.
+//
+// Media chunks hold 70 to 180 records in time order: per picture a caption
+// record (type 0x01, inline data) and the video records (a sequence header
+// (7), GOP header (C) and I picture (8) for the first picture of a group; P
+// (A) and B (B) pictures otherwise; continued data (2) when a picture is cut
+// into several records), audio frames, now and then an extended-data record
+// (0x02, inline) and records of types 0x03 and 0x05 without payload. The
+// payloads of the audio and video records follow the table back to back in
+// table order and never cross the chunk's end (a cut payload goes on in a
+// subtype 2 record in the next chunk); zero bytes fill the rest. Bytes 0-1
+// hold the count, bytes 2-3 0x8000 | the index of the record holding the
+// sequence header, or FF FF.
+std::vector<std::uint8_t> GenerateStream(const TStreamOptions& options);
+
+// The same stream, written to `out` chunk by chunk; the master chunks are
+// written last (out must be seekable). False when a write failed.
+bool WriteStream(const TStreamOptions& options, std::ostream& out);
+
+// The same stream, handed over chunk by chunk with its chunk number in the
+// file: media chunks in order, each part's master chunk after the part's last
+// media chunk. The span is only valid during the call.
+using TChunkSink = std::function<void(std::uint64_t chunkNumber, std::span<const std::uint8_t>)>;
+void GenerateStreamChunks(const TStreamOptions& options, const TChunkSink& sink);
+
+// Streams built to break a reader or a listing, each a few chunks.
+enum class TAdversarialKind {
+    EmptyTable,    // one chunk with N = 0 and non-zero bytes behind its count
+    FullTable,     // one chunk with N = 8191: the table ends at byte 131060
+    OversizeTable, // a master chunk (N read as 18165), then N = 8192 and N = 65535
+    ShortSizes,    // audio and video records of every size 0 to 16
+    RunawaySizes,  // 0xFFFFF sizes that carry the payload cursor past the chunk
+    EveryType,     // every type byte 0x00-0xFF; every audio and video subtype
+    CutInTable,    // a media chunk, then one cut inside its record table
+    CutInPayload,  // a media chunk, then one cut inside its payloads: 200,000 bytes
+};
+
+inline constexpr std::array AdversarialKinds{
+    TAdversarialKind::EmptyTable, TAdversarialKind::FullTable,    TAdversarialKind::OversizeTable,
+    TAdversarialKind::ShortSizes, TAdversarialKind::RunawaySizes, TAdversarialKind::EveryType,
+    TAdversarialKind::CutInTable, TAdversarialKind::CutInPayload,
+};
+
+// "empty-table", "full-table", ... as the command line spells them.
+std::string_view AdversarialKindName(TAdversarialKind kind) noexcept;
+std::optional<TAdversarialKind> ParseAdversarialKind(std::string_view name) noexcept;
+
+std::vector<std::uint8_t> GenerateAdversarialStream(TAdversarialKind kind, std::uint64_t seed);
+
+} // namespace ravelin
