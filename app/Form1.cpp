@@ -1,0 +1,217 @@
+#include "Form1.h"
+
+#include "LabelBinding.h"
+#include "MessageBoxes.h"
+#include "RichEditBinding.h"
+#include "display/DisplayRun.h"
+
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QShortcut>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+
+namespace ravelin {
+
+namespace {
+
+// Where the window opens; uic gives a top-level form its size only.
+constexpr QPoint DesignPosition{196, 123};
+// The form's fonts are 11 pixels high (8 points at 96 pixels per inch).
+constexpr int DesignFontHeight = 11;
+
+// The designed typeface where the system has it, else the stand-in of the
+// same kind: "MS Sans Serif" becomes the general sans-serif font, "Fixedsys"
+// the fixed-pitch one, so the listing's columns still line up.
+QFont DesignFont(const QFont& designed, QFontDatabase::SystemFont standIn)
+{
+    QFont font = QFontDatabase::hasFamily(designed.family()) ? designed
+                                                              : QFontDatabase::systemFont(standIn);
+    font.setPixelSize(DesignFontHeight);
+    return font;
+}
+
+// The reader's box shows in the middle of a run: the view is brought up to
+// date first, so the window behind the box shows what the run did so far.
+class TPublishingMessages final : public TMessageSink {
+public:
+    TPublishingMessages(TMessageSink& boxes, TRichEditBinding& view) : boxes_(boxes), view_(view) {}
+
+    void ShowMessage(std::string_view text, std::string_view caption) override
+    {
+        view_.Publish();
+        boxes_.ShowMessage(text, caption);
+    }
+
+private:
+    TMessageSink& boxes_;
+    TRichEditBinding& view_;
+};
+
+std::string ToLocal(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+} // namespace
+
+TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent) : QWidget(parent), boxes_(boxes)
+{
+    setupUi(this);
+    move(DesignPosition);
+    ApplyDesignFonts();
+
+    // The run colours its spans through the selection; while the view has
+    // no focus the selection must not show, or the last span would stay
+    // highlighted. Without brushes the text keeps its own colours.
+    QPalette palette = RichEdit1->palette();
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight, Qt::NoBrush);
+    palette.setBrush(QPalette::Inactive, QPalette::HighlightedText, Qt::NoBrush);
+    RichEdit1->setPalette(palette);
+
+    // The labels size themselves to their captions, as in the design.
+    for (QLabel* label : FormClient->findChildren<QLabel*>())
+        label->adjustSize();
+
+    connect(ConvertBtn, &QPushButton::clicked, this, &TForm1::ConvertBtnClick);
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, &TForm1::ChooseStreamFile);
+
+    // Enter (the default button) and file drops are taken wherever they land.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+
+    FormResize();
+    StreamFileEdit->setFocus();
+    StreamFileEdit->selectAll();
+}
+
+void TForm1::ApplyDesignFonts()
+{
+    setFont(DesignFont(font(), QFontDatabase::GeneralFont));
+    for (QWidget* fixed : std::array<QWidget*, 3>{RecordLabel, FirstBytesLabel, RichEdit1})
+        fixed->setFont(DesignFont(fixed->font(), QFontDatabase::FixedFont));
+}
+
+TDisplaySettings TForm1::Settings() const
+{
+    TDisplaySettings settings;
+    settings.FileName = QFile::encodeName(StreamFileEdit->text()).toStdString();
+    settings.OffsetText = ToLocal(OffsetEdit->text());
+    settings.CountText = ToLocal(ChunksEdit->text());
+    settings.SizeExpression = ToLocal(SizeEdit->text());
+    settings.ShowAudio = AudioCheck->isChecked();
+    settings.ShowVideo = VideoCheck->isChecked();
+    settings.ShowOther = UnknownCheck->isChecked();
+    settings.LineBreaks = LineBreakCheck->isChecked();
+    return settings;
+}
+
+void TForm1::ConvertBtnClick()
+{
+    // Nothing may leave a slot: what ends the run is shown here, once the
+    // view has shown what the run did.
+    try {
+        TRichEditBinding view(*RichEdit1);
+        TLabelBinding recordLabel(*RecordLabel);
+        TLabelBinding firstBytesLabel(*FirstBytesLabel);
+        TPublishingMessages messages(boxes_, view);
+        RunDisplay(Settings(), view, recordLabel, firstBytesLabel, messages);
+    } catch (const std::exception& error) {
+        ShowStandardError(boxes_, ProgramTitle(), error);
+    }
+}
+
+void TForm1::FormResize()
+{
+    const QSize outer = frameGeometry().size();
+    RichEdit1->resize(std::max(0, outer.width() - 30),
+                      outer.height() > 195 ? outer.height() - 185 : 10);
+    // The window scrolls once its client area is smaller than its controls.
+    const QRect controls = FormClient->childrenRect();
+    FormClient->setMinimumSize(controls.x() + controls.width(), controls.y() + controls.height());
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    // The window manager's frame becomes known with a move, and with it the
+    // outer size.
+    QWidget::moveEvent(event);
+    FormResize();
+}
+
+void TForm1::SetStreamFile(const QString& fileName)
+{
+    StreamFileEdit->setText(fileName);
+    StreamFileEdit->selectAll();
+}
+
+void TForm1::ChooseStreamFile()
+{
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open stream file"), QFileInfo(StreamFileEdit->text()).path(),
+        QStringLiteral("TiVo streams (*.ty);;All files (*)"));
+    if (!fileName.isEmpty())
+        SetStreamFile(fileName);
+}
+
+bool TForm1::RunsOnEnter(const QObject* control) const
+{
+    const std::array<const QObject*, 9> controls{
+        StreamFileEdit, OffsetEdit,   ChunksEdit,     SizeEdit,  AudioCheck,
+        VideoCheck,     UnknownCheck, LineBreakCheck, ConvertBtn};
+    return std::find(controls.begin(), controls.end(), control) != controls.end();
+}
+
+bool TForm1::TakeFileDrop(QEvent* event)
+{
+    auto* drop = static_cast<QDropEvent*>(event); // QDragEnterEvent and QDragMoveEvent are drops too
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return false;
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop)
+        SetStreamFile(urls.front().toLocalFile());
+    return true;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !RunsOnEnter(watched))
+            break;
+        // The default button: Enter alone presses it; with Shift, Ctrl or Alt
+        // it does nothing.
+        if (!(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+            ConvertBtn->click();
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (TakeFileDrop(event))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ravelin

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "display/DisplaySettings.h"
+
+#include "ui_form1.h"
+
+#include <QWidget>
+
+namespace ravelin {
+
+class TMessageBoxes;
+
+// The one window. Its controls come from form1.ui and are members of the
+// form under their object names (StreamFileEdit, ConvertBtn, RichEdit1, ...).
+// The Display run itself lives in the core; the form only hands it the
+// controls.
+class TForm1 : public QWidget, public Ui::Form1 {
+    Q_OBJECT
+
+public:
+    explicit TForm1(TMessageBoxes& boxes, QWidget* parent = nullptr);
+
+    // Runs the display with the controls' settings; what the run raises goes
+    // to the standard error display.
+    void ConvertBtnClick();
+    // RichEdit1 follows the window's outer size: width - 30 by height - 185,
+    // or 10 high once the window is 195 or less.
+    void FormResize();
+    // Puts a file name into StreamFileEdit (command line, drop, Ctrl+O).
+    void SetStreamFile(const QString& fileName);
+
+    TDisplaySettings Settings() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void ApplyDesignFonts();
+    bool RunsOnEnter(const QObject* control) const;
+    bool TakeFileDrop(QEvent* event);
+    void ChooseStreamFile();
+
+    TMessageBoxes& boxes_;
+};
+
+} // namespace ravelin
