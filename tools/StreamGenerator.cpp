@@ -776,7 +776,11 @@ public:
     }
     void AppendTo(std::vector<std::uint8_t>& stream) const
     {
-        stream.insert(stream.end(), bytes_.begin(), bytes_.end());
+        // resize + copy rather than insert: GCC 12 at -O3 warns falsely
+        // (-Wstringop-overflow) on the inlined insert of an empty vector.
+        const std::size_t at = stream.size();
+        stream.resize(at + bytes_.size());
+        std::copy(bytes_.begin(), bytes_.end(), stream.begin() + static_cast<std::ptrdiff_t>(at));
     }
 
 private:
