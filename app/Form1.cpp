@@ -32,8 +32,8 @@ constexpr int DesignFontHeight = 11;
 // the fixed-pitch one, so the listing's columns still line up.
 QFont DesignFont(const QFont& designed, QFontDatabase::SystemFont standIn)
 {
-    QFont font = QFontDatabase::hasFamily(designed.family()) ? designed
-                                                              : QFontDatabase::systemFont(standIn);
+    QFont font =
+        QFontDatabase::hasFamily(designed.family()) ? designed : QFontDatabase::systemFont(standIn);
     font.setPixelSize(DesignFontHeight);
     return font;
 }
@@ -171,15 +171,16 @@ void TForm1::ChooseStreamFile()
 
 bool TForm1::RunsOnEnter(const QObject* control) const
 {
-    const std::array<const QObject*, 9> controls{
-        StreamFileEdit, OffsetEdit,   ChunksEdit,     SizeEdit,  AudioCheck,
-        VideoCheck,     UnknownCheck, LineBreakCheck, ConvertBtn};
+    const std::array<const QObject*, 9> controls{StreamFileEdit, OffsetEdit,     ChunksEdit,
+                                                 SizeEdit,       AudioCheck,     VideoCheck,
+                                                 UnknownCheck,   LineBreakCheck, ConvertBtn};
     return std::find(controls.begin(), controls.end(), control) != controls.end();
 }
 
 bool TForm1::TakeFileDrop(QEvent* event)
 {
-    auto* drop = static_cast<QDropEvent*>(event); // QDragEnterEvent and QDragMoveEvent are drops too
+    auto* drop =
+        static_cast<QDropEvent*>(event); // QDragEnterEvent and QDragMoveEvent are drops too
     const QList<QUrl> urls = drop->mimeData()->urls();
     if (urls.isEmpty() || !urls.front().isLocalFile())
         return false;

@@ -40,7 +40,8 @@ std::string ApplicationTitle(std::string_view programFile)
 
 std::string ProgramTitle()
 {
-    return ApplicationTitle(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
+    return ApplicationTitle(
+        QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
 }
 
 std::string ErrorText(std::string_view message)

@@ -121,13 +121,12 @@ TEST_F(Form1Test, StartsWithTheDesignedControls)
         QPoint Place;
         const char* Caption;
     };
-    for (const TLabel& label : {TLabel{form_.Label1, {40, 32}, "Stream filename"},
-                                TLabel{form_.Label2, {328, 24}, "Chunks:"},
-                                TLabel{form_.Label4, {296, 48}, "Offset"},
-                                TLabel{form_.Label5, {376, 48}, "Count"},
-                                TLabel{form_.Label3, {560, 24}, "Packet Size"},
-                                TLabel{form_.RecordLabel, {40, 112}, "Records: 0"},
-                                TLabel{form_.FirstBytesLabel, {216, 112}, "First 4 bytes:"}}) {
+    for (const TLabel& label :
+         {TLabel{form_.Label1, {40, 32}, "Stream filename"},
+          TLabel{form_.Label2, {328, 24}, "Chunks:"}, TLabel{form_.Label4, {296, 48}, "Offset"},
+          TLabel{form_.Label5, {376, 48}, "Count"}, TLabel{form_.Label3, {560, 24}, "Packet Size"},
+          TLabel{form_.RecordLabel, {40, 112}, "Records: 0"},
+          TLabel{form_.FirstBytesLabel, {216, 112}, "First 4 bytes:"}}) {
         EXPECT_EQ(label.Label->pos(), label.Place) << label.Caption;
         EXPECT_EQ(label.Label->text(), label.Caption);
     }
@@ -163,10 +162,10 @@ TEST_F(Form1Test, FocusStartsInTheFileFieldAndTabFollowsTheDesignOrder)
     ASSERT_EQ(QApplication::focusWidget(), form_.StreamFileEdit);
     EXPECT_EQ(form_.StreamFileEdit->selectedText(), form_.StreamFileEdit->text());
 
-    const std::vector<QWidget*> order{
-        form_.OffsetEdit,   form_.ChunksEdit, form_.AudioCheck,     form_.VideoCheck,
-        form_.UnknownCheck, form_.SizeEdit,   form_.LineBreakCheck, form_.ConvertBtn,
-        form_.RichEdit1,    form_.StreamFileEdit};
+    const std::vector<QWidget*> order{form_.OffsetEdit,     form_.ChunksEdit,   form_.AudioCheck,
+                                      form_.VideoCheck,     form_.UnknownCheck, form_.SizeEdit,
+                                      form_.LineBreakCheck, form_.ConvertBtn,   form_.RichEdit1,
+                                      form_.StreamFileEdit};
     for (QWidget* next : order) {
         PressKey(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
@@ -209,10 +208,10 @@ TEST_F(Form1Test, EnterAloneRunsTheDisplayFromEveryFieldBoxAndTheButton)
     form_.SetStreamFile(QString::fromStdString(stream.Name()));
     ShowActive();
 
-    for (QWidget* control : std::vector<QWidget*>{
-             form_.StreamFileEdit, form_.OffsetEdit, form_.ChunksEdit, form_.SizeEdit,
-             form_.AudioCheck, form_.VideoCheck, form_.UnknownCheck, form_.LineBreakCheck,
-             form_.ConvertBtn}) {
+    for (QWidget* control :
+         std::vector<QWidget*>{form_.StreamFileEdit, form_.OffsetEdit, form_.ChunksEdit,
+                               form_.SizeEdit, form_.AudioCheck, form_.VideoCheck,
+                               form_.UnknownCheck, form_.LineBreakCheck, form_.ConvertBtn}) {
         for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
             form_.RichEdit1->clear();
             PressKey(control, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
@@ -330,8 +329,8 @@ TEST_F(Form1Test, ADroppedFileGoesIntoTheFileField)
 {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile("/data/recordings/show.ty")});
-    for (QWidget* target : std::vector<QWidget*>{form_.RichEdit1->viewport(), form_.OffsetEdit,
-                                                 form_.FormClient}) {
+    for (QWidget* target :
+         std::vector<QWidget*>{form_.RichEdit1->viewport(), form_.OffsetEdit, form_.FormClient}) {
         form_.StreamFileEdit->clear();
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);

@@ -16,11 +16,11 @@ TEST(AppMessageBoxes, TitleComesFromTheProgramFileName)
         const char* ProgramFile;
         const char* Title;
     };
-    for (const TCase& c : {TCase{"/usr/bin/ravelin", "Ravelin"}, TCase{"ravelin", "Ravelin"},
-                           TCase{"C:/Tools/RAVELIN.EXE", "Ravelin"},
-                           TCase{"/opt/v1.2/rAVELIN.bin.old", "Ravelin"},
-                           TCase{"./ravelin_app_tests", "Ravelin_app_tests"},
-                           TCase{"/usr/bin/.hidden", ""}, TCase{"", ""}})
+    for (const TCase& c :
+         {TCase{"/usr/bin/ravelin", "Ravelin"}, TCase{"ravelin", "Ravelin"},
+          TCase{"C:/Tools/RAVELIN.EXE", "Ravelin"}, TCase{"/opt/v1.2/rAVELIN.bin.old", "Ravelin"},
+          TCase{"./ravelin_app_tests", "Ravelin_app_tests"}, TCase{"/usr/bin/.hidden", ""},
+          TCase{"", ""}})
         EXPECT_EQ(ApplicationTitle(c.ProgramFile), c.Title) << c.ProgramFile;
 }
 
@@ -30,13 +30,12 @@ TEST(AppMessageBoxes, PeriodFollowsOnlyCharactersAboveThePeriod)
         std::string Message;
         std::string Text;
     };
-    for (const TCase& c : {TCase{"'abc' is not a valid integer value",
-                                 "'abc' is not a valid integer value."},
-                           TCase{"", ""}, TCase{"done.", "done."}, TCase{"why?", "why?."},
-                           TCase{"stop!", "stop!"}, TCase{"dash-", "dash-"},
-                           TCase{"space ", "space "}, TCase{"tab\t", "tab\t"},
-                           TCase{"slash/", "slash/."}, TCase{"7", "7."},
-                           TCase{"del\x7F", "del\x7F."}, TCase{"caf\xC3\xA9", "caf\xC3\xA9."}})
+    for (const TCase& c :
+         {TCase{"'abc' is not a valid integer value", "'abc' is not a valid integer value."},
+          TCase{"", ""}, TCase{"done.", "done."}, TCase{"why?", "why?."}, TCase{"stop!", "stop!"},
+          TCase{"dash-", "dash-"}, TCase{"space ", "space "}, TCase{"tab\t", "tab\t"},
+          TCase{"slash/", "slash/."}, TCase{"7", "7."}, TCase{"del\x7F", "del\x7F."},
+          TCase{"caf\xC3\xA9", "caf\xC3\xA9."}})
         EXPECT_EQ(ErrorText(c.Message), c.Text) << c.Message;
 }
 

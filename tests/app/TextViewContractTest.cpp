@@ -1,9 +1,9 @@
 // The text-view contract for both views, and what only the RichEdit1 binding
 // has to get right: text that did not come from AddLine.
 
+#include "tests/support/TextViewContract.h"
 #include "RichEditBinding.h"
 #include "display/MemoryTextView.h"
-#include "tests/support/TextViewContract.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

@@ -58,8 +58,7 @@ inline constexpr std::string_view ExampleRecordsListing =
     " \n";
 
 // A harness's text with its colours, in the form of ExampleRecordsListing.
-template <typename H>
-std::string DescribeListing(const H& harness)
+template <typename H> std::string DescribeListing(const H& harness)
 {
     const std::string text = harness.Text();
     std::string description;
@@ -99,8 +98,7 @@ public:
     void SetCaption(std::string_view) override {}
 };
 
-template <typename H>
-class TextViewContract : public ::testing::Test {
+template <typename H> class TextViewContract : public ::testing::Test {
 protected:
     H harness_;
     TTextView& view_ = harness_.View();
