@@ -819,13 +819,11 @@ TEST(CliSameAsView, HandBuiltStream)
     ExpectSameAsMemoryView(file.Name(), "3");
 }
 
-#ifdef RAVELIN_SAMPLE
 TEST(CliSameAsView, GeneratedSample)
 {
     ExpectSameAsMemoryView(RAVELIN_SAMPLE, "3");
     ExpectSameAsMemoryView(RAVELIN_SAMPLE, "1000");
 }
-#endif
 
 } // namespace
 } // namespace ravelin::test
