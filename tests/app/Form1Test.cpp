@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -267,6 +268,33 @@ TEST_F(Form1Test, DisplayListsTheExampleRecordsInColour)
                       QStringList{family});
     // The view is left on the last span the run coloured.
     EXPECT_EQ(form_.RichEdit1->textCursor().selectedText(), "size=0000C");
+}
+
+TEST_F(Form1Test, TheRunsSelectionShowsOnlyWhileTheViewHasFocus)
+{
+    const TTempFile stream(ExampleRecordsChunk());
+    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    ShowActive();
+    form_.ConvertBtn->click();
+    QApplication::processEvents();
+
+    const QPalette palette = QApplication::palette();
+    const auto highlighted = [&] {
+        const QImage image = form_.RichEdit1->viewport()->grab().toImage();
+        int pixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                pixels += pixel == palette.color(QPalette::Active, QPalette::Highlight) ||
+                          pixel == palette.color(QPalette::Inactive, QPalette::Highlight);
+            }
+        return pixels;
+    };
+    ASSERT_NE(QApplication::focusWidget(), form_.RichEdit1);
+    EXPECT_EQ(highlighted(), 0); // the coloured spans leave no highlight behind
+    form_.RichEdit1->setFocus();
+    QApplication::processEvents();
+    EXPECT_GT(highlighted(), 0); // "size=0000C", selected by the run
 }
 
 TEST_F(Form1Test, MalformedCountShowsTheConversionError)
