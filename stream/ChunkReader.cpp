@@ -32,14 +32,15 @@ private:
     int fd_;
 };
 
-// Fills `into` from file position `at` as far as the file goes; returns the
-// bytes delivered. Errors count as the end of the file.
-std::size_t ReadAt(int fd, std::int64_t at, std::span<std::uint8_t> into) noexcept
+// Fills `into` as far as the file goes and returns the bytes delivered;
+// readSome(rest, done) makes one system call. Errors count as the end of the
+// file, as the reads' results are not otherwise examined.
+template <typename TReadSome>
+std::size_t Fill(std::span<std::uint8_t> into, TReadSome readSome) noexcept
 {
     std::size_t done = 0;
     while (done < into.size()) {
-        const ssize_t got = ::pread(fd, into.data() + done, into.size() - done,
-                                    static_cast<off_t>(at + static_cast<std::int64_t>(done)));
+        const ssize_t got = readSome(into.subspan(done), done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -49,19 +50,20 @@ std::size_t ReadAt(int fd, std::int64_t at, std::span<std::uint8_t> into) noexce
     return done;
 }
 
+std::size_t ReadAt(int fd, std::int64_t at, std::span<std::uint8_t> into) noexcept
+{
+    return Fill(into, [fd, at](std::span<std::uint8_t> rest, std::size_t done) {
+        return ::pread(fd, rest.data(), rest.size(),
+                       static_cast<off_t>(at + static_cast<std::int64_t>(done)));
+    });
+}
+
 // Sequential read for pipes and devices.
 std::size_t ReadOn(int fd, std::span<std::uint8_t> into) noexcept
 {
-    std::size_t done = 0;
-    while (done < into.size()) {
-        const ssize_t got = ::read(fd, into.data() + done, into.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return Fill(into, [fd](std::span<std::uint8_t> rest, std::size_t) {
+        return ::read(fd, rest.data(), rest.size());
+    });
 }
 
 // A regular file: the last of the repeated reads that delivers anything is

@@ -3,11 +3,11 @@
 #include "base/Exceptions.h"
 #include "display/MemoryTextView.h"
 #include "tests/support/ChunkBuilder.h"
+#include "tests/support/ExampleChunk.h"
 #include "tests/support/Listing.h"
 
 #include <gtest/gtest.h>
 
-#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +16,8 @@ namespace ravelin {
 namespace {
 
 using test::Concat;
+using test::CountingUp;
+using test::ExampleRecordsChunk;
 using test::DescribeView;
 using test::TChunkBuilder;
 using test::TTempFile;
@@ -49,26 +51,6 @@ public:
     }
     std::vector<int> Indexes;
 };
-
-std::vector<std::uint8_t> CountingUp(std::uint8_t from, std::uint8_t to)
-{
-    std::vector<std::uint8_t> bytes(to - from + 1);
-    std::iota(bytes.begin(), bytes.end(), from);
-    return bytes;
-}
-
-// The example chunk of the record-line format.
-std::vector<std::uint8_t> ExampleChunk()
-{
-    return TChunkBuilder()
-        .Tag(0x11, 0x22)
-        .Record(18, 3, 0xE0)
-        .Record(12, 3, 0xC0, {0xAA, 0xBB, 0xCC, 0xDD})
-        .Payload(CountingUp(0x10, 0x21))
-        .Payload(CountingUp(0x40, 0x4B))
-        .Payload(CountingUp(0x80, 0x87))
-        .Bytes();
-}
 
 // Records of every kind around the size boundaries the filters care about:
 //   index  0      1      2      3      4      5      6
@@ -120,19 +102,12 @@ TDisplaySettings Settings(const TTempFile& file, std::string count = "1", std::s
 
 TEST(DisplayRun, ListsTheExampleChunkWithItsColoursAndSeparator)
 {
-    const TTempFile file(ExampleChunk());
+    const TTempFile file(ExampleRecordsChunk());
     TRun run;
     run.Go(Settings(file));
 
     EXPECT_FALSE(run.Error);
-    EXPECT_EQ(DescribeView(run.View),
-              "00 01 23 E0  00 00 00 00  00 00 00 00  00 00 00 00  size=00012 (video) | "
-              "00 00 00  10 11 12 13  14 15 16 17  18 19 1A 1B  1C 1D 1E 1F "
-              " [green 52+10] [purple 63+7] [red 73+8]\n"
-              "00 00 C3 C0  AA BB CC DD  00 00 00 00  00 00 00 00  size=0000C (aud-P) | "
-              "1F 20 21  40 41 42 43  44 45 46 47  48 49 4A 4B  80 81 82 83 "
-              " [green 52+10] [blue 63+7] [red 73+8] [red 121+15]\n"
-              " \n");
+    EXPECT_EQ(DescribeView(run.View), test::ExampleRecordsListing);
     EXPECT_EQ(run.RecordLabel.Caption, "Records: 2(dec)");
     EXPECT_EQ(run.FirstBytesLabel.Caption, "First 4 bytes: 02 00 11 22");
     EXPECT_EQ(run.View.FontNameAt(0), "Fixedsys");
@@ -209,7 +184,7 @@ TEST(DisplayRun, MalformedSizeExpressionStopsAtTheFirstRecord)
 
 TEST(DisplayRun, CountBelowOneOrMalformedReadsNothing)
 {
-    const TTempFile file(ExampleChunk());
+    const TTempFile file(ExampleRecordsChunk());
     for (const char* count : {"0", "-3", "abc"}) {
         SCOPED_TRACE(count);
         TRun run;
@@ -305,7 +280,7 @@ TEST(DisplayRun, OtherRecordsDoNotMoveThePayloadCursor)
 
 TEST(DisplayRun, EndsAtTheEndOfTheFile)
 {
-    const auto first = ExampleChunk();
+    const auto first = ExampleRecordsChunk();
     const auto second = SizesChunk();
     {
         // Two whole chunks and a count of 5: two chunks are listed.
@@ -359,7 +334,7 @@ TEST(DisplayRun, ChunkWithTooManyRecordsListsNone)
     // The master chunk of a recording opens F5 46: 18,165 records cannot fit.
     std::vector<std::uint8_t> master(ChunkSize, 0);
     master[0] = 0xF5, master[1] = 0x46, master[2] = 0x7A, master[3] = 0xBD;
-    const TTempFile file(Concat({master, ExampleChunk()}));
+    const TTempFile file(Concat({master, ExampleRecordsChunk()}));
     TRun run;
     run.Go(Settings(file, "2", "abc")); // never converted for the master chunk
     EXPECT_EQ(run.RecordLabel.History.front(), "Records: 18165(dec)");
@@ -370,7 +345,7 @@ TEST(DisplayRun, ChunkWithTooManyRecordsListsNone)
 
 TEST(DisplayRun, UnopenableFileEndsTheRunAfterOneMessage)
 {
-    const TTempFile file(ExampleChunk());
+    const TTempFile file(ExampleRecordsChunk());
     TDisplaySettings settings = Settings(file, "3");
     settings.FileName = file.Path().parent_path().string(); // a directory
     TRun run;
@@ -384,7 +359,7 @@ TEST(DisplayRun, UnopenableFileEndsTheRunAfterOneMessage)
 
 TEST(DisplayRun, MalformedOffsetStopsTheFirstRead)
 {
-    const TTempFile file(ExampleChunk());
+    const TTempFile file(ExampleRecordsChunk());
     TDisplaySettings settings = Settings(file);
     settings.OffsetText = "";
     TRun run;
@@ -395,7 +370,7 @@ TEST(DisplayRun, MalformedOffsetStopsTheFirstRead)
 
 TEST(DisplayRun, RefusedLineEndsTheRunAndKeepsWhatWasShown)
 {
-    const TTempFile file(ExampleChunk());
+    const TTempFile file(ExampleRecordsChunk());
     TRun run(2 * 136 + 2); // the two record lines, not the separator
     run.Go(Settings(file));
     EXPECT_EQ(run.Error, "RichEdit line insertion error");

@@ -2,11 +2,13 @@
 
 #include "stream/RecordHeader.h"
 #include "tests/support/ChunkBuilder.h"
+#include "tests/support/ExampleChunk.h"
 #include "tests/support/Listing.h"
 
 #include <gtest/gtest.h>
 
-#include <numeric>
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace ravelin {
@@ -15,27 +17,13 @@ namespace {
 using test::DescribeLine;
 using test::TChunkBuilder;
 
-std::vector<std::uint8_t> CountingUp(std::uint8_t from, std::uint8_t to)
-{
-    std::vector<std::uint8_t> bytes(to - from + 1);
-    std::iota(bytes.begin(), bytes.end(), from);
-    return bytes;
-}
-
-// The example chunk of the record-line format: it begins 02 00 11 22, holds a
-// video record of size 18 and subtype 3 and an audio record of size 12 and
-// subtype 3, and its payload area holds 10..21, then 40..4B, then 80..87.
+// The example chunk of the record-line format (tests/support/ExampleChunk.h).
 TEST(RecordLine, TheTwoExampleLinesByteForByte)
 {
-    const auto chunk = TChunkBuilder()
-                           .Tag(0x11, 0x22)
-                           .Record(18, 3, 0xE0)
-                           .Record(12, 3, 0xC0, {0xAA, 0xBB, 0xCC, 0xDD})
-                           .Payload(CountingUp(0x10, 0x21))
-                           .Payload(CountingUp(0x40, 0x4B))
-                           .Payload(CountingUp(0x80, 0x87))
-                           .Build();
-    ASSERT_EQ((*chunk)[36], 0x10);
+    const auto bytes = test::ExampleRecordsChunk();
+    ASSERT_EQ(bytes[36], 0x10);
+    auto chunk = std::make_unique<TChunk>();
+    std::copy(bytes.begin(), bytes.end(), chunk->begin());
 
     const TRecordHeader video = DecodeRecordHeader(*chunk, 0);
     const TRecordHeader audio = DecodeRecordHeader(*chunk, 1);

@@ -19,6 +19,8 @@
 #include "display/TextView.h"
 #include "lines/Colour.h"
 #include "tests/support/ChunkBuilder.h"
+#include "tests/support/ExampleChunk.h"
+#include "tests/support/Listing.h"
 
 #include <gtest/gtest.h>
 
@@ -28,64 +30,6 @@
 #include <vector>
 
 namespace ravelin::test {
-
-// The example chunk of the record-line format: a video record of size 18
-// (subtype 3) and an audio record of size 12 (subtype 3), their payloads 10..21
-// and 40..4B, then 80..87.
-inline std::vector<std::uint8_t> ExampleRecordsChunk()
-{
-    const std::uint8_t video[16] = {0x00, 0x01, 0x23, 0xE0};
-    const std::uint8_t audio[16] = {0x00, 0x00, 0xC3, 0xC0, 0xAA, 0xBB, 0xCC, 0xDD};
-    TChunkBuilder builder;
-    builder.Tag(0x11, 0x22).RawRecord(video).RawRecord(audio);
-    for (std::uint8_t byte = 0x10; byte <= 0x21; ++byte)
-        builder.Payload({byte});
-    for (std::uint8_t byte = 0x40; byte <= 0x4B; ++byte)
-        builder.Payload({byte});
-    builder.Payload({0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87});
-    return builder.Bytes();
-}
-
-// Its listing with line breaks on: each line, then the runs of characters
-// that are not black ("[red 121+15]" reaches over the line break).
-inline constexpr std::string_view ExampleRecordsListing =
-    "00 01 23 E0  00 00 00 00  00 00 00 00  00 00 00 00  size=00012 (video) | "
-    "00 00 00  10 11 12 13  14 15 16 17  18 19 1A 1B  1C 1D 1E 1F "
-    " [green 52+10] [purple 63+7] [red 73+8]\n"
-    "00 00 C3 C0  AA BB CC DD  00 00 00 00  00 00 00 00  size=0000C (aud-P) | "
-    "1F 20 21  40 41 42 43  44 45 46 47  48 49 4A 4B  80 81 82 83 "
-    " [green 52+10] [blue 63+7] [red 73+8] [red 121+15]\n"
-    " \n";
-
-// A harness's text with its colours, in the form of ExampleRecordsListing.
-template <typename H> std::string DescribeListing(const H& harness)
-{
-    const std::string text = harness.Text();
-    std::string description;
-    std::size_t lineStart = 0;
-    while (lineStart < text.size()) {
-        std::size_t lineEnd = text.find("\r\n", lineStart);
-        if (lineEnd == std::string::npos)
-            lineEnd = text.size();
-        const std::size_t breakEnd = std::min(lineEnd + 2, text.size());
-        description.append(text, lineStart, lineEnd - lineStart);
-        for (std::size_t at = lineStart; at < breakEnd;) {
-            const TColour colour = harness.ColourAt(static_cast<std::int64_t>(at));
-            std::size_t runEnd = at + 1;
-            while (runEnd < breakEnd &&
-                   harness.ColourAt(static_cast<std::int64_t>(runEnd)) == colour)
-                ++runEnd;
-            if (colour != Colours::Black)
-                description += " [" + std::string(ColourName(colour)) + ' ' +
-                               std::to_string(at - lineStart) + '+' + std::to_string(runEnd - at) +
-                               ']';
-            at = runEnd;
-        }
-        description += '\n';
-        lineStart = breakEnd;
-    }
-    return description;
-}
 
 class TSilentMessages final : public TMessageSink {
 public:
@@ -226,7 +170,7 @@ TYPED_TEST_P(TextViewContract, DisplayRunListsTheExampleRecordsInColour)
     TSilentMessages messages;
     RunDisplay(settings, this->view_, recordLabel, firstBytesLabel, messages);
 
-    EXPECT_EQ(DescribeListing(this->harness_), ExampleRecordsListing);
+    EXPECT_EQ(DescribeView(this->harness_), ExampleRecordsListing);
     EXPECT_TRUE(messages.Shown.empty());
     // The run leaves the selection on the last span it coloured: "size=0000C".
     EXPECT_EQ(this->harness_.SelectionStart(), 136 + 52);
