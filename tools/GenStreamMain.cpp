@@ -23,7 +23,7 @@ void PrintUsage(std::FILE* to)
                "Writes a deterministic test stream of 131072-byte chunks.\n"
                "\n"
                "  -o, --output FILE     the file to write (required)\n"
-               "  --seed N              the seed, decimal or 0x-hexadecimal (default 1)\n"
+               "  --seed N              random seed, decimal or 0x-hexadecimal (default 1)\n"
                "  --chunks N            whole media chunks (default 3)\n"
                "  --no-master           no master chunk at the start of each 512 MiB part\n"
                "  --partial N           end with one more chunk cut after N bytes (0-131071)\n"
