@@ -270,6 +270,30 @@ TEST_F(Form1Test, DisplayListsTheExampleRecordsInColour)
     EXPECT_EQ(form_.RichEdit1->textCursor().selectedText(), "size=0000C");
 }
 
+// A listing longer than the view ends with the last coloured span in sight.
+TEST_F(Form1Test, DisplayLeavesTheLastSpanInSight)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int k = 0; k < 3; ++k) {
+        TChunkBuilder builder;
+        for (int r = 0; r < 40; ++r)
+            builder.Record(20, 3, 0xC0);
+        const auto chunk = builder.Bytes();
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    }
+    const TTempFile stream(bytes);
+    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    form_.ChunksEdit->setText("3");
+    ShowActive();
+    form_.ConvertBtn->click();
+    QApplication::processEvents();
+
+    ASSERT_EQ(form_.RichEdit1->document()->blockCount(), 3 * 41 + 1);
+    EXPECT_GT(form_.RichEdit1->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(form_.RichEdit1->viewport()->rect().contains(form_.RichEdit1->cursorRect()));
+    EXPECT_EQ(form_.RichEdit1->textCursor().block().blockNumber(), 3 * 41 - 2);
+}
+
 TEST_F(Form1Test, TheRunsSelectionShowsOnlyWhileTheViewHasFocus)
 {
     const TTempFile stream(ExampleRecordsChunk());
