@@ -3,41 +3,72 @@
 #include "base/HexText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ravelin {
 namespace {
 
 constexpr int SizeColumn = 51;
 constexpr int KindColumn = 63;
+constexpr int SeparatorColumn = 70;
 constexpr int WindowColumn = 73;
+constexpr int WindowBytes = static_cast<int>(PayloadWindowBefore + PayloadWindowAfter);
 constexpr int LineBreakLength = 2; // the text view counts CR LF as two
 
-// Writes bytes as "XX " and adds a space after each group of the given sizes.
-class TLineWriter {
-public:
-    explicit TLineWriter(std::array<char, RecordLineWidth>& chars, int column)
-        : chars_(chars), column_(column)
-    {
-    }
+// Header byte i: three characters a byte, one extra space after bytes 3, 7 and 11.
+constexpr int HeaderByteColumn(int i) { return 3 * i + i / 4; }
+// Window byte j: one extra space after window bytes 2, 6, 10 and 14.
+constexpr int WindowByteColumn(int j) { return WindowColumn + 3 * j + (j + 1) / 4; }
 
-    void Put(char c) noexcept { chars_[static_cast<std::size_t>(column_++)] = c; }
-    void Put(std::string_view text) noexcept
-    {
-        for (char c : text)
-            Put(c);
-    }
-    void PutHex(std::uint8_t byte) noexcept
-    {
-        const auto digits = Hex2(byte);
-        Put(digits[0]);
-        Put(digits[1]);
-        Put(' ');
-    }
+static_assert(HeaderByteColumn(15) + 3 == SizeColumn);
+static_assert(WindowByteColumn(WindowBytes - 1) + 3 == static_cast<int>(RecordLineWidth));
 
-private:
-    std::array<char, RecordLineWidth>& chars_;
-    int column_;
+void PutHex(char* at, std::uint8_t byte) noexcept
+{
+    const auto digits = Hex2(byte);
+    at[0] = digits[0];
+    at[1] = digits[1];
+}
+
+void Put(char* at, std::string_view text) noexcept
+{
+    std::memcpy(at, text.data(), text.size());
+}
+
+struct TKindEntry {
+    std::string_view Label;
+    TColour Colour;
 };
+
+// The labels of audio and video records; every other type is "(0xTT) ".
+constexpr TKindEntry AudioPes{"(aud-P)", Colours::Blue};
+constexpr TKindEntry Audio{"(audio)", Colours::Green};
+constexpr TKindEntry VideoPes{"(vid-P)", Colours::Red};
+constexpr TKindEntry VideoSequence{"(vid-H)", Colours::Maroon};
+constexpr TKindEntry Video{"(video)", Colours::Purple};
+
+const TKindEntry* MediaKind(std::uint8_t type, std::uint8_t subtype) noexcept
+{
+    if (type == AudioType)
+        return subtype == 3 ? &AudioPes : &Audio;
+    if (type == VideoType)
+        return subtype == 6 ? &VideoPes : subtype == 7 ? &VideoSequence : &Video;
+    return nullptr;
+}
+
+// Writes the seven-character label at `at`; returns the colour of a media kind.
+const TKindEntry* PutKindLabel(char* at, std::uint8_t type, std::uint8_t subtype) noexcept
+{
+    const TKindEntry* media = MediaKind(type, subtype);
+    if (media) {
+        Put(at, media->Label);
+    } else {
+        Put(at, "(0x");
+        PutHex(at + 3, type);
+        Put(at + 5, ") ");
+    }
+    return media;
+}
 
 void AddSpan(TRecordLine& line, int start, int length, TColour colour) noexcept
 {
@@ -49,62 +80,46 @@ void AddSpan(TRecordLine& line, int start, int length, TColour colour) noexcept
 
 TRecordKind RecordKind(std::uint8_t type, std::uint8_t subtype) noexcept
 {
-    auto make = [](std::string_view label, std::optional<TColour> colour) {
-        TRecordKind kind;
-        std::copy_n(label.begin(), kind.Label.size(), kind.Label.begin());
-        kind.Colour = colour;
-        return kind;
-    };
-    if (type == AudioType)
-        return subtype == 3 ? make("(aud-P)", Colours::Blue) : make("(audio)", Colours::Green);
-    if (type == VideoType) {
-        if (subtype == 6)
-            return make("(vid-P)", Colours::Red);
-        if (subtype == 7)
-            return make("(vid-H)", Colours::Maroon);
-        return make("(video)", Colours::Purple);
-    }
-    const auto digits = Hex2(type);
-    const char other[] = {'(', '0', 'x', digits[0], digits[1], ')', ' '};
-    return make({other, sizeof other}, std::nullopt);
+    TRecordKind kind;
+    if (const TKindEntry* media = PutKindLabel(kind.Label.data(), type, subtype))
+        kind.Colour = media->Colour;
+    return kind;
 }
 
 TRecordLine FormatRecordLine(const TRecordHeader& header, const TChunk& chunk, std::int64_t cursor,
                              std::size_t validBytes) noexcept
 {
     TRecordLine line;
-    line.Chars.fill(' ');
-    const bool media = IsAudioOrVideo(header.Type);
+    char* const out = line.Chars.data();
+    std::memset(out, ' ', RecordLineWidth);
 
-    TLineWriter raw(line.Chars, 0);
-    for (std::size_t i = 0; i < header.Raw.size(); ++i) {
-        raw.PutHex(header.Raw[i]);
-        if (i % 4 == 3 && i != header.Raw.size() - 1)
-            raw.Put(' ');
-    }
+    for (int i = 0; i < static_cast<int>(RecordHeaderSize); ++i)
+        PutHex(out + HeaderByteColumn(i), header.Raw[static_cast<std::size_t>(i)]);
+    const TKindEntry* media = PutKindLabel(out + KindColumn, header.Type, header.Subtype);
+    Put(out + SeparatorColumn, " | ");
 
-    const TRecordKind kind = RecordKind(header.Type, header.Subtype);
     if (media) {
-        TLineWriter size(line.Chars, SizeColumn);
-        size.Put(" size=");
+        Put(out + SizeColumn, " size=");
         const auto digits = Hex5(header.Size);
-        size.Put({digits.data(), digits.size()});
-    }
-    TLineWriter(line.Chars, KindColumn).Put(kind.Text());
-    TLineWriter(line.Chars, KindColumn + 7).Put(" | ");
+        std::memcpy(out + SizeColumn + 6, digits.data(), digits.size());
 
-    if (media) {
+        // Positions outside the chunk, or past what the file delivered, are
+        // never read: they show "--".
         const auto limit = static_cast<std::int64_t>(std::min(validBytes, ChunkSize));
-        TLineWriter window(line.Chars, WindowColumn);
         const std::int64_t first = cursor - static_cast<std::int64_t>(PayloadWindowBefore);
-        for (std::int64_t i = 0; i < std::int64_t{PayloadWindowBefore + PayloadWindowAfter}; ++i) {
-            const std::int64_t at = first + i;
-            if (at >= 0 && at < limit)
-                window.PutHex(chunk[static_cast<std::size_t>(at)]);
-            else
-                window.Put("-- ");
-            if (i % 4 == 2 && i != 18)
-                window.Put(' ');
+        if (first >= 0 && first + WindowBytes <= limit) {
+            // The usual case: the whole window lies in the chunk.
+            const std::uint8_t* bytes = chunk.data() + first;
+            for (int j = 0; j < WindowBytes; ++j)
+                PutHex(out + WindowByteColumn(j), bytes[j]);
+        } else {
+            for (int j = 0; j < WindowBytes; ++j) {
+                const std::int64_t at = first + j;
+                if (at >= 0 && at < limit)
+                    PutHex(out + WindowByteColumn(j), chunk[static_cast<std::size_t>(at)]);
+                else
+                    Put(out + WindowByteColumn(j), "--");
+            }
         }
     }
 
@@ -119,7 +134,7 @@ TRecordLine FormatRecordLine(const TRecordHeader& header, const TChunk& chunk, s
     }
     AddSpan(line, WindowColumn, 8, Colours::Red); // the three bytes before the payload
     if (media)
-        AddSpan(line, KindColumn, 7, *kind.Colour);
+        AddSpan(line, KindColumn, 7, media->Colour);
     AddSpan(line, SizeColumn + 1, 10, Colours::Green); // "size=" and the digits
     return line;
 }
