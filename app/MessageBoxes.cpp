@@ -1,5 +1,6 @@
 #include "MessageBoxes.h"
 
+#include "base/ErrorText.h"
 #include "base/Exceptions.h"
 
 #include <QApplication>
@@ -44,20 +45,12 @@ std::string ProgramTitle()
         QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
 }
 
-std::string ErrorText(std::string_view message)
-{
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
-        text += '.';
-    return text;
-}
-
 void ShowStandardError(TMessageBoxes& boxes, std::string_view title, const std::exception& error)
 {
     if (dynamic_cast<const EAbort*>(&error))
         return;
     const auto* own = dynamic_cast<const Exception*>(&error);
-    boxes.ShowBox(ErrorText(own ? std::string_view(own->Message()) : error.what()), title,
+    boxes.ShowBox(ErrorDisplayText(own ? std::string_view(own->Message()) : error.what()), title,
                   TBoxIcon::Stop);
 }
 

@@ -40,11 +40,6 @@ std::string ApplicationTitle(std::string_view programFile);
 // The title of the running program.
 std::string ProgramTitle();
 
-// The message followed by "." unless it is empty or its last character (as an
-// unsigned 8-bit code) is "." or below: no period after a control character,
-// a space or any of "!" to ".".
-std::string ErrorText(std::string_view message);
-
 // The standard error display: a stop box captioned with the application
 // title. EAbort shows nothing.
 void ShowStandardError(TMessageBoxes& boxes, std::string_view title, const std::exception& error);

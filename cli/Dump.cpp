@@ -1,5 +1,6 @@
 #include "Dump.h"
 
+#include "base/ErrorText.h"
 #include "base/Exceptions.h"
 #include "cli/JsonLines.h"
 #include "cli/OutputBuffer.h"
@@ -111,11 +112,7 @@ private:
 
 std::string ErrorLine(std::string_view message)
 {
-    std::string line = std::string(ProgramName) + ": " + std::string(message);
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > 0x2E)
-        line += '.';
-    line += '\n';
-    return line;
+    return std::string(ProgramName) + ": " + ErrorDisplayText(message) + '\n';
 }
 
 int PrintText(std::string_view text, int outFd)

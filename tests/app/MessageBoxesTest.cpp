@@ -24,21 +24,6 @@ TEST(AppMessageBoxes, TitleComesFromTheProgramFileName)
         EXPECT_EQ(ApplicationTitle(c.ProgramFile), c.Title) << c.ProgramFile;
 }
 
-TEST(AppMessageBoxes, PeriodFollowsOnlyCharactersAboveThePeriod)
-{
-    struct TCase {
-        std::string Message;
-        std::string Text;
-    };
-    for (const TCase& c :
-         {TCase{"'abc' is not a valid integer value", "'abc' is not a valid integer value."},
-          TCase{"", ""}, TCase{"done.", "done."}, TCase{"why?", "why?."}, TCase{"stop!", "stop!"},
-          TCase{"dash-", "dash-"}, TCase{"space ", "space "}, TCase{"tab\t", "tab\t"},
-          TCase{"slash/", "slash/."}, TCase{"7", "7."}, TCase{"del\x7F", "del\x7F."},
-          TCase{"caf\xC3\xA9", "caf\xC3\xA9."}})
-        EXPECT_EQ(ErrorText(c.Message), c.Text) << c.Message;
-}
-
 TEST(AppMessageBoxes, StandardErrorDisplayShowsAStopBoxButNothingForAbort)
 {
     TBoxRecorder boxes;
