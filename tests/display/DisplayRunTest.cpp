@@ -278,6 +278,24 @@ TEST(DisplayRun, OtherRecordsDoNotMoveThePayloadCursor)
     EXPECT_EQ(lines[1].substr(73), "31 32 33  34 35 36 37  38 39 3A 3B  3C 3D 3E 3F  40 41 42 43 ");
 }
 
+// Hidden audio and video records still move it: their payloads are there.
+TEST(DisplayRun, HiddenMediaRecordsMoveThePayloadCursor)
+{
+    const TTempFile file(TChunkBuilder()
+                             .Record(4, 3, 0xC0)
+                             .Record(2, 0, 0xE0)
+                             .Record(16, 0, 0xE0)
+                             .Payload(CountingUp(0x30, 0x4F))
+                             .Bytes());
+    TDisplaySettings settings = Settings(file, "1", ">2"); // hides the size-2 video record
+    settings.ShowAudio = false;
+    TRun run;
+    run.Go(settings);
+    const auto lines = run.View.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(73), "33 34 35  36 37 38 39  3A 3B 3C 3D  3E 3F 40 41  42 43 44 45 ");
+}
+
 TEST(DisplayRun, EndsAtTheEndOfTheFile)
 {
     const auto first = ExampleRecordsChunk();
