@@ -257,43 +257,53 @@ TEST(DisplayRun, TypeSwitchesAndSeparatorLines)
     }
 }
 
-// Other records have no located payload: they must not move the cursor.
-TEST(DisplayRun, OtherRecordsDoNotMoveThePayloadCursor)
+// The payload cursor moves past every audio and video record, shown or
+// hidden, and past no other record: their payloads are not located.
+TEST(DisplayRun, PayloadCursorMovesPastMediaRecordsOnly)
 {
-    const auto payload = CountingUp(0x30, 0x4F);
-    const TTempFile withOthers(TChunkBuilder()
-                                   .Record(4, 0, 0xE0)
-                                   .Record(0xFFFFF, 0, 0x01)
-                                   .Record(0x100, 0, 0x05)
-                                   .Record(16, 0, 0xE0)
-                                   .Payload(payload)
-                                   .Bytes());
-    TDisplaySettings settings = Settings(withOthers);
-    settings.ShowOther = false;
-    TRun run;
-    run.Go(settings);
-    const auto lines = run.View.Lines();
-    ASSERT_EQ(lines.size(), 3u);
-    // The second video payload starts 4 bytes into the payload area (0x34).
-    EXPECT_EQ(lines[1].substr(73), "31 32 33  34 35 36 37  38 39 3A 3B  3C 3D 3E 3F  40 41 42 43 ");
-}
-
-// Hidden audio and video records still move it: their payloads are there.
-TEST(DisplayRun, HiddenMediaRecordsMoveThePayloadCursor)
-{
-    const TTempFile file(TChunkBuilder()
-                             .Record(4, 3, 0xC0)
-                             .Record(2, 0, 0xE0)
-                             .Record(16, 0, 0xE0)
-                             .Payload(CountingUp(0x30, 0x4F))
-                             .Bytes());
-    TDisplaySettings settings = Settings(file, "1", ">2"); // hides the size-2 video record
-    settings.ShowAudio = false;
-    TRun run;
-    run.Go(settings);
-    const auto lines = run.View.Lines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].substr(73), "33 34 35  36 37 38 39  3A 3B 3C 3D  3E 3F 40 41  42 43 44 45 ");
+    struct TCase {
+        const char* Name;
+        std::vector<std::uint8_t> Chunk;
+        bool ShowAudio, ShowOther;
+        const char* Size;
+        std::size_t Lines;
+        std::size_t Line; // the line whose window is checked
+        const char* Window;
+    };
+    const TCase cases[] = {
+        {"other records between videos",
+         TChunkBuilder()
+             .Record(4, 0, 0xE0)
+             .Record(0xFFFFF, 0, 0x01)
+             .Record(0x100, 0, 0x05)
+             .Record(16, 0, 0xE0)
+             .Payload(CountingUp(0x30, 0x4F))
+             .Bytes(),
+         true, false, "*", 3, 1,
+         // The second video payload starts 4 bytes into the payload area (0x34).
+         "31 32 33  34 35 36 37  38 39 3A 3B  3C 3D 3E 3F  40 41 42 43 "},
+        {"hidden audio and video before a video",
+         TChunkBuilder()
+             .Record(4, 3, 0xC0)
+             .Record(2, 0, 0xE0)
+             .Record(16, 0, 0xE0)
+             .Payload(CountingUp(0x30, 0x4F))
+             .Bytes(),
+         false, true, ">2", 2, 0, // the size filter hides the size-2 video record
+         "33 34 35  36 37 38 39  3A 3B 3C 3D  3E 3F 40 41  42 43 44 45 "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TTempFile file(c.Chunk);
+        TDisplaySettings settings = Settings(file, "1", c.Size);
+        settings.ShowAudio = c.ShowAudio;
+        settings.ShowOther = c.ShowOther;
+        TRun run;
+        run.Go(settings);
+        const auto lines = run.View.Lines();
+        ASSERT_EQ(lines.size(), c.Lines);
+        EXPECT_EQ(lines[c.Line].substr(73), c.Window);
+    }
 }
 
 TEST(DisplayRun, EndsAtTheEndOfTheFile)
