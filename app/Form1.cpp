@@ -209,8 +209,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (TakeFileDrop(event))
             return true;
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

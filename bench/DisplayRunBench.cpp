@@ -69,8 +69,7 @@ TDisplaySettings BenchSettings(const char* size)
     return settings;
 }
 
-template <class TView>
-void RunInto(benchmark::State& state, const char* size)
+template <class TView> void RunInto(benchmark::State& state, const char* size)
 {
     const TDisplaySettings settings = BenchSettings(size);
     TIgnored ignored;
@@ -79,12 +78,22 @@ void RunInto(benchmark::State& state, const char* size)
         RunDisplay(settings, view, ignored, ignored, ignored);
         benchmark::DoNotOptimize(view.TextLength());
     }
-    state.SetBytesProcessed(state.iterations() * BenchChunks * static_cast<std::int64_t>(ChunkSize));
+    state.SetBytesProcessed(state.iterations() * BenchChunks *
+                            static_cast<std::int64_t>(ChunkSize));
 }
 
-void BM_RunDisplay_Counting(benchmark::State& state) { RunInto<TCountingView>(state, "*"); }
-void BM_RunDisplay_CountingSizeFilter(benchmark::State& state) { RunInto<TCountingView>(state, "<600"); }
-void BM_RunDisplay_Memory(benchmark::State& state) { RunInto<TMemoryTextView>(state, "*"); }
+void BM_RunDisplay_Counting(benchmark::State& state)
+{
+    RunInto<TCountingView>(state, "*");
+}
+void BM_RunDisplay_CountingSizeFilter(benchmark::State& state)
+{
+    RunInto<TCountingView>(state, "<600");
+}
+void BM_RunDisplay_Memory(benchmark::State& state)
+{
+    RunInto<TMemoryTextView>(state, "*");
+}
 BENCHMARK(BM_RunDisplay_Counting)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunDisplay_CountingSizeFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunDisplay_Memory)->Unit(benchmark::kMillisecond);

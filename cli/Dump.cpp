@@ -150,7 +150,7 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
     TTerminalMessages messages(terminal, errFd);
     TLabelLines labelLines(terminal.View(), recordLabel, firstBytesLabel);
     TJsonLinesWriter json(terminal.Out());
-    TDisplayObserver* observer = options.Json ? static_cast<TDisplayObserver*>(&json)
+    TDisplayObserver* observer = options.Json     ? static_cast<TDisplayObserver*>(&json)
                                  : options.Labels ? &labelLines
                                                   : nullptr;
 

@@ -45,7 +45,9 @@ constexpr bool NeedsEscape(std::uint64_t word) noexcept
 {
     constexpr std::uint64_t Ones = 0x0101010101010101;
     constexpr std::uint64_t Highs = 0x8080808080808080;
-    const auto anyBelow = [](std::uint64_t x, std::uint64_t n) { return (x - Ones * n) & ~x & Highs; };
+    const auto anyBelow = [](std::uint64_t x, std::uint64_t n) {
+        return (x - Ones * n) & ~x & Highs;
+    };
     const auto anyZero = [](std::uint64_t x) { return (x - Ones) & ~x & Highs; };
     return ((word & Highs) | anyBelow(word, 0x20) | anyZero(word ^ (Ones * '"')) |
             anyZero(word ^ (Ones * '\\')) | anyZero(word ^ (Ones * 0x7F))) != 0;

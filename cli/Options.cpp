@@ -8,7 +8,18 @@ namespace ravelin {
 namespace {
 
 enum class TOption {
-    Offset, Count, Size, NoAudio, NoVideo, NoOther, NoBreaks, Labels, Colour, Json, Help, Version
+    Offset,
+    Count,
+    Size,
+    NoAudio,
+    NoVideo,
+    NoOther,
+    NoBreaks,
+    Labels,
+    Colour,
+    Json,
+    Help,
+    Version
 };
 
 struct TOptionName {

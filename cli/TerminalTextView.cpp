@@ -88,8 +88,7 @@ void TTerminalTextView::AddLine(std::string_view text)
         lineStart_ = start;
         holding_ = true;
         break;
-    case TOutput::Silent:
-        break;
+    case TOutput::Silent: break;
     }
 }
 

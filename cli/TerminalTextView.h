@@ -68,7 +68,7 @@ private:
     TOutputBuffer& out_;
     TOutput output_;
     TColourCodes codes_;
-    std::string line_;                 // held back (coloured output only)
+    std::string line_;                   // held back (coloured output only)
     std::vector<std::uint32_t> colours_; // TColour::Value() per character of line_
     bool holding_ = false;
     std::int64_t lineStart_ = 0; // position of line_ in the text

@@ -85,7 +85,8 @@ void RunDisplay(const TDisplaySettings& settings, TTextView& view, TLabelView& r
         recordLabel.SetCaption(RecordCaption(recordCount));
         firstBytesLabel.SetCaption(FirstBytesCaption(firstBytes));
         if (observer)
-            observer->ChunkShown({read.FileOffset, recordCount,
+            observer->ChunkShown({read.FileOffset,
+                                  recordCount,
                                   {firstBytes[0], firstBytes[1], firstBytes[2], firstBytes[3]},
                                   read.Delivered});
 

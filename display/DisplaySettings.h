@@ -8,14 +8,14 @@ namespace ravelin {
 // numeric texts stay texts: each is converted where the run needs it, so a
 // malformed one stops the run only when it is first used.
 struct TDisplaySettings {
-    std::string FileName;            // StreamFileEdit, handed to the reader as typed
-    std::string OffsetText = "0";    // OffsetEdit, in chunks; converted by the reader
-    std::string CountText = "1";     // ChunksEdit, chunks to show
+    std::string FileName;             // StreamFileEdit, handed to the reader as typed
+    std::string OffsetText = "0";     // OffsetEdit, in chunks; converted by the reader
+    std::string CountText = "1";      // ChunksEdit, chunks to show
     std::string SizeExpression = "*"; // SizeEdit: "*", "<n", ">n" or n
-    bool ShowAudio = true;           // AudioCheck
-    bool ShowVideo = true;           // VideoCheck
-    bool ShowOther = true;           // UnknownCheck
-    bool LineBreaks = true;          // LineBreakCheck: a one-space line after each chunk
+    bool ShowAudio = true;            // AudioCheck
+    bool ShowVideo = true;            // VideoCheck
+    bool ShowOther = true;            // UnknownCheck
+    bool LineBreaks = true;           // LineBreakCheck: a one-space line after each chunk
 };
 
 } // namespace ravelin

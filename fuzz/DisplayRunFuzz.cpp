@@ -26,7 +26,8 @@ public:
     void ShowMessage(std::string_view, std::string_view) override {}
 };
 
-constexpr std::array<const char*, 8> SizeExpressions{"*", "<16", ">0", "0", "$10", "<-1", ">1000", "abc"};
+constexpr std::array<const char*, 8> SizeExpressions{"*",   "<16", ">0",    "0",
+                                                     "$10", "<-1", ">1000", "abc"};
 
 } // namespace
 

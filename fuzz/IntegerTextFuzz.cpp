@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (tried != -2147483647 - 1 && ravelin::StrToInt(std::to_string(tried)) != tried)
             std::abort();
     } catch (const ravelin::EConvertError& error) {
-        if (accepted || error.Message() != "'" + std::string(text) + "' is not a valid integer value")
+        if (accepted ||
+            error.Message() != "'" + std::string(text) + "' is not a valid integer value")
             std::abort();
     }
     return 0;

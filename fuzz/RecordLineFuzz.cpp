@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::size_t records = std::min<std::size_t>(RecordCount(*chunk), 64);
     for (std::size_t index = 0; index < records; ++index) {
-        const TRecordLine line = FormatRecordLine(DecodeRecordHeader(*chunk, index), *chunk,
-                                                  cursor + static_cast<std::int64_t>(index), delivered);
+        const TRecordLine line =
+            FormatRecordLine(DecodeRecordHeader(*chunk, index), *chunk,
+                             cursor + static_cast<std::int64_t>(index), delivered);
         if (line.Text().size() != RecordLineWidth)
             std::abort();
         for (const TColourSpan& span : line.Spans())

@@ -16,9 +16,15 @@ constexpr int WindowBytes = static_cast<int>(PayloadWindowBefore + PayloadWindow
 constexpr int LineBreakLength = 2; // the text view counts CR LF as two
 
 // Header byte i: three characters a byte, one extra space after bytes 3, 7 and 11.
-constexpr int HeaderByteColumn(int i) { return 3 * i + i / 4; }
+constexpr int HeaderByteColumn(int i)
+{
+    return 3 * i + i / 4;
+}
 // Window byte j: one extra space after window bytes 2, 6, 10 and 14.
-constexpr int WindowByteColumn(int j) { return WindowColumn + 3 * j + (j + 1) / 4; }
+constexpr int WindowByteColumn(int j)
+{
+    return WindowColumn + 3 * j + (j + 1) / 4;
+}
 
 static_assert(HeaderByteColumn(15) + 3 == SizeColumn);
 static_assert(WindowByteColumn(WindowBytes - 1) + 3 == static_cast<int>(RecordLineWidth));

@@ -70,7 +70,7 @@ TRecordKind RecordKind(std::uint8_t type, std::uint8_t subtype) noexcept;
 // Builds the line of one record. cursor is the payload cursor at this record
 // (before its own size is added); validBytes is how much of the chunk holds
 // real file bytes, ChunkSize for a whole chunk.
-TRecordLine FormatRecordLine(const TRecordHeader& header, const TChunk& chunk,
-                             std::int64_t cursor, std::size_t validBytes = ChunkSize) noexcept;
+TRecordLine FormatRecordLine(const TRecordHeader& header, const TChunk& chunk, std::int64_t cursor,
+                             std::size_t validBytes = ChunkSize) noexcept;
 
 } // namespace ravelin

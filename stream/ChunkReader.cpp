@@ -70,14 +70,15 @@ std::size_t ReadOn(int fd, std::span<std::uint8_t> into) noexcept
 // the one that decides the buffer. If it is the wanted chunk's read, or an
 // earlier one because the wanted chunk lies past the end, it fills the start
 // of the buffer and the whole chunk before it fills the rest.
-std::size_t ReadRegular(int fd, std::int64_t fileSize, std::int64_t start,
-                        std::int32_t chunkIndex, TChunk& chunk) noexcept
+std::size_t ReadRegular(int fd, std::int64_t fileSize, std::int64_t start, std::int32_t chunkIndex,
+                        TChunk& chunk) noexcept
 {
     constexpr auto chunkBytes = static_cast<std::int64_t>(ChunkSize);
     if (chunkIndex < 0 || start >= fileSize)
         return 0;
 
-    const std::int64_t last = std::min<std::int64_t>(chunkIndex, (fileSize - 1 - start) / chunkBytes);
+    const std::int64_t last =
+        std::min<std::int64_t>(chunkIndex, (fileSize - 1 - start) / chunkBytes);
     const std::int64_t lastAt = start + chunkBytes * last;
     const auto lastBytes = static_cast<std::size_t>(std::min(chunkBytes, fileSize - lastAt));
 
@@ -128,7 +129,7 @@ TChunkRead ReadChunk(std::string_view fileName, std::string_view offsetText,
 {
     const std::string name(fileName);
     int fd = -1;
-    struct stat status{};
+    struct stat status {};
     // A name with a NUL byte in it cannot name a file.
     if (name.find('\0') == std::string::npos)
         fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);

@@ -813,22 +813,14 @@ std::vector<std::uint8_t> FullTableStream(TRandom& random)
             chunk.SetHeader(i,
                             EncodeRecordHeader(i == 0 ? 12 : 0, ContinuedSubtype, VideoType, time));
             break;
-        case 1:
-            chunk.SetHeader(i, EncodeRecordHeader(0, MpegDataSubtype, AudioType, time));
-            break;
+        case 1: chunk.SetHeader(i, EncodeRecordHeader(0, MpegDataSubtype, AudioType, time)); break;
         case 2:
             chunk.SetHeader(i,
                             EncodeInlineRecordHeader(CaptionType, InlineSubtype, 0x80, 0x80, time));
             break;
-        case 3:
-            chunk.SetHeader(i, EncodeRecordHeader(0, BPictureSubtype, VideoType, time));
-            break;
-        case 4:
-            chunk.SetHeader(i, EncodeRecordHeader(0, MpegPesSubtype, AudioType, time));
-            break;
-        default:
-            chunk.SetHeader(i, EncodeRecordHeader(0, 0, DataServicesType, time));
-            break;
+        case 3: chunk.SetHeader(i, EncodeRecordHeader(0, BPictureSubtype, VideoType, time)); break;
+        case 4: chunk.SetHeader(i, EncodeRecordHeader(0, MpegPesSubtype, AudioType, time)); break;
+        default: chunk.SetHeader(i, EncodeRecordHeader(0, 0, DataServicesType, time)); break;
         }
     }
     // The 12 bytes behind the table: the one payload.
@@ -1001,22 +993,14 @@ std::vector<std::uint8_t> GenerateAdversarialStream(TAdversarialKind kind, std::
 {
     TRandom random(seed);
     switch (kind) {
-    case TAdversarialKind::EmptyTable:
-        return EmptyTableStream(random);
-    case TAdversarialKind::FullTable:
-        return FullTableStream(random);
-    case TAdversarialKind::OversizeTable:
-        return OversizeTableStream(random);
-    case TAdversarialKind::ShortSizes:
-        return ShortSizesStream(seed);
-    case TAdversarialKind::RunawaySizes:
-        return RunawaySizesStream(random);
-    case TAdversarialKind::EveryType:
-        return EveryTypeStream(random);
-    case TAdversarialKind::CutInTable:
-        return CutStream(seed, CutInTableBytes);
-    case TAdversarialKind::CutInPayload:
-        return CutStream(seed, CutInPayloadBytes);
+    case TAdversarialKind::EmptyTable: return EmptyTableStream(random);
+    case TAdversarialKind::FullTable: return FullTableStream(random);
+    case TAdversarialKind::OversizeTable: return OversizeTableStream(random);
+    case TAdversarialKind::ShortSizes: return ShortSizesStream(seed);
+    case TAdversarialKind::RunawaySizes: return RunawaySizesStream(random);
+    case TAdversarialKind::EveryType: return EveryTypeStream(random);
+    case TAdversarialKind::CutInTable: return CutStream(seed, CutInTableBytes);
+    case TAdversarialKind::CutInPayload: return CutStream(seed, CutInPayloadBytes);
     }
     return {};
 }

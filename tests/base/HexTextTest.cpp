@@ -8,7 +8,10 @@
 namespace ravelin {
 namespace {
 
-std::string Str(auto digits) { return {digits.begin(), digits.end()}; }
+std::string Str(auto digits)
+{
+    return {digits.begin(), digits.end()};
+}
 
 TEST(HexText, BytesAndSizesAreUppercaseWithLeadingZeros)
 {

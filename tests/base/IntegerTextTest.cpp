@@ -49,28 +49,15 @@ TEST(IntegerText, AcceptsEveryForm)
 
 // Everything else fails, and the message quotes the text as typed.
 constexpr const char* Rejected[] = {
-    "",
-    "   ",
-    "abc",
-    "12 ",     // nothing may follow the digits
+    "",           "   ", "abc",
+    "12 ", // nothing may follow the digits
     "1 2",
-    "\t5",     // only spaces are skipped
-    "+",
-    "-",
-    "$",
-    "0x",
-    "x",
-    "-$10",    // a sign cannot precede a prefix
-    "+0x10",
-    "--1",
-    "$-1",
-    "2147483648",
-    "-2147483648",
-    "99999999999999999999",
+    "\t5", // only spaces are skipped
+    "+",          "-",   "$",   "0x",         "x",
+    "-$10", // a sign cannot precede a prefix
+    "+0x10",      "--1", "$-1", "2147483648", "-2147483648", "99999999999999999999",
     "$100000000", // nine significant hex digits
-    "0x1G",
-    "1.5",
-    "* ",
+    "0x1G",       "1.5", "* ",
 };
 
 TEST(IntegerText, RejectsWithTheTextAsTyped)

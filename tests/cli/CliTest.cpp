@@ -263,10 +263,12 @@ const std::string VidP = "00 01 06 E0  11 22 33 44  00 00 00 00  AA BB CC DD  si
                          "00 00 00  80 81 82 83  84 85 86 87  88 89 8A 8B  8C 8D 8E 8F ";
 const std::string AudP = "00 00 33 C0  00 00 00 00  00 00 00 00  00 00 00 00  size=00003 (aud-P) | "
                          "8D 8E 8F  A1 A2 A3 F0  F1 F2 F3 00  00 00 00 00  00 00 00 00 ";
-const std::string Other = "00 12 30 05  01 02 03 04  00 00 00 00  00 00 00 00             (0x05)  | "
-                          "                                                             ";
-const std::string Audio = "00 02 02 C0  00 00 00 00  00 00 00 00  00 00 00 00  size=00020 (audio) | "
-                          "00 00 00  10 11 12 13  14 15 16 17  18 19 1A 1B  1C 1D 1E 1F ";
+const std::string Other =
+    "00 12 30 05  01 02 03 04  00 00 00 00  00 00 00 00             (0x05)  | "
+    "                                                             ";
+const std::string Audio =
+    "00 02 02 C0  00 00 00 00  00 00 00 00  00 00 00 00  size=00020 (audio) | "
+    "00 00 00  10 11 12 13  14 15 16 17  18 19 1A 1B  1C 1D 1E 1F ";
 
 std::string Lines(std::initializer_list<std::string_view> lines)
 {
@@ -356,12 +358,15 @@ TEST(CliColour, WhenCodesAreWritten)
         {"auto on a pipe", {with("auto"), TStdout::Pipe, {noColourUnset, xterm}}, plain},
         {"default on a terminal", {args, TStdout::Terminal, {noColourUnset, xterm}}, coloured},
         {"auto on a terminal", {with("auto"), TStdout::Terminal, {noColourUnset, xterm}}, coloured},
-        {"auto, no TERM", {with("auto"), TStdout::Terminal, {noColourUnset, {"TERM", {}}}},
+        {"auto, no TERM",
+         {with("auto"), TStdout::Terminal, {noColourUnset, {"TERM", {}}}},
          coloured},
-        {"auto, NO_COLOR empty", {with("auto"), TStdout::Terminal, {{"NO_COLOR", ""}, xterm}},
+        {"auto, NO_COLOR empty",
+         {with("auto"), TStdout::Terminal, {{"NO_COLOR", ""}, xterm}},
          coloured},
         {"auto, NO_COLOR=1", {with("auto"), TStdout::Terminal, {{"NO_COLOR", "1"}, xterm}}, plain},
-        {"auto, TERM=dumb", {with("auto"), TStdout::Terminal, {noColourUnset, {"TERM", "dumb"}}},
+        {"auto, TERM=dumb",
+         {with("auto"), TStdout::Terminal, {noColourUnset, {"TERM", "dumb"}}},
          plain},
         {"always, NO_COLOR=1", {with("always"), TStdout::Pipe, {{"NO_COLOR", "1"}}}, coloured},
     };
@@ -437,7 +442,8 @@ private:
             if (escaped == '"' || escaped == '\\' || escaped == '/') {
                 value += escaped;
             } else if (escaped == 'u' && at_ + 4 <= text_.size()) {
-                value += static_cast<char>(std::stoi(std::string(text_.substr(at_, 4)), nullptr, 16));
+                value +=
+                    static_cast<char>(std::stoi(std::string(text_.substr(at_, 4)), nullptr, 16));
                 at_ += 4;
             } else {
                 return std::nullopt;
@@ -491,32 +497,66 @@ TEST(CliJson, ObjectsForChunksAndRecords)
 
     using O = TJsonObject;
     const std::vector<TJsonObject> expected = {
-        O{{"chunk", 0}, {"file_offset", 0}, {"records", 3}, {"first_bytes", "03 00 1A 3F"},
+        O{{"chunk", 0},
+          {"file_offset", 0},
+          {"records", 3},
+          {"first_bytes", "03 00 1A 3F"},
           {"delivered", 131072}},
-        O{{"chunk", 0}, {"index", 0}, {"type", 0xE0}, {"subtype", 6}, {"size", 16},
-          {"kind", "vid-P"}, {"header", "00 01 06 E0 11 22 33 44 00 00 00 00 AA BB CC DD"},
-          {"header_offset", 4}, {"payload_offset", 52},
-          {"payload_start", "80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F"}, {"line", VidP}},
-        O{{"chunk", 0}, {"index", 1}, {"type", 0xC0}, {"subtype", 3}, {"size", 3},
-          {"kind", "aud-P"}, {"header", "00 00 33 C0 00 00 00 00 00 00 00 00 00 00 00 00"},
-          {"header_offset", 20}, {"payload_offset", 68},
-          {"payload_start", "A1 A2 A3 F0 F1 F2 F3 00 00 00 00 00 00 00 00 00"}, {"line", AudP}},
+        O{{"chunk", 0},
+          {"index", 0},
+          {"type", 0xE0},
+          {"subtype", 6},
+          {"size", 16},
+          {"kind", "vid-P"},
+          {"header", "00 01 06 E0 11 22 33 44 00 00 00 00 AA BB CC DD"},
+          {"header_offset", 4},
+          {"payload_offset", 52},
+          {"payload_start", "80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F"},
+          {"line", VidP}},
+        O{{"chunk", 0},
+          {"index", 1},
+          {"type", 0xC0},
+          {"subtype", 3},
+          {"size", 3},
+          {"kind", "aud-P"},
+          {"header", "00 00 33 C0 00 00 00 00 00 00 00 00 00 00 00 00"},
+          {"header_offset", 20},
+          {"payload_offset", 68},
+          {"payload_start", "A1 A2 A3 F0 F1 F2 F3 00 00 00 00 00 00 00 00 00"},
+          {"line", AudP}},
         // Other records have no located payload.
-        O{{"chunk", 0}, {"index", 2}, {"type", 5}, {"subtype", 0}, {"size", 0x123},
-          {"kind", "0x05"}, {"header", "00 12 30 05 01 02 03 04 00 00 00 00 00 00 00 00"},
-          {"header_offset", 36}, {"line", Other}},
-        O{{"chunk", 1}, {"file_offset", 131072}, {"records", 1}, {"first_bytes", "01 00 00 00"},
+        O{{"chunk", 0},
+          {"index", 2},
+          {"type", 5},
+          {"subtype", 0},
+          {"size", 0x123},
+          {"kind", "0x05"},
+          {"header", "00 12 30 05 01 02 03 04 00 00 00 00 00 00 00 00"},
+          {"header_offset", 36},
+          {"line", Other}},
+        O{{"chunk", 1},
+          {"file_offset", 131072},
+          {"records", 1},
+          {"first_bytes", "01 00 00 00"},
           {"delivered", 1000}},
-        O{{"chunk", 1}, {"index", 0}, {"type", 0xC0}, {"subtype", 2}, {"size", 32},
-          {"kind", "audio"}, {"header", "00 02 02 C0 00 00 00 00 00 00 00 00 00 00 00 00"},
-          {"header_offset", 131076}, {"payload_offset", 131092},
-          {"payload_start", "10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F"}, {"line", Audio}},
+        O{{"chunk", 1},
+          {"index", 0},
+          {"type", 0xC0},
+          {"subtype", 2},
+          {"size", 32},
+          {"kind", "audio"},
+          {"header", "00 02 02 C0 00 00 00 00 00 00 00 00 00 00 00 00"},
+          {"header_offset", 131076},
+          {"payload_offset", 131092},
+          {"payload_start", "10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F"},
+          {"line", Audio}},
     };
     EXPECT_EQ(ParseJsonLines(result.Out), expected);
 
     // The members come in the documented order.
-    EXPECT_EQ(result.Out.substr(0, result.Out.find('\n')),
-              R"({"chunk":0,"file_offset":0,"records":3,"first_bytes":"03 00 1A 3F","delivered":131072})");
+    EXPECT_EQ(
+        result.Out.substr(0, result.Out.find('\n')),
+        R"({"chunk":0,"file_offset":0,"records":3,"first_bytes":"03 00 1A 3F","delivered":131072})");
 }
 
 TEST(CliJson, WindowPastTheFileShowsDashes)
@@ -590,25 +630,36 @@ TEST(CliErrors, MessagesAndExitCodes)
         {{"-n", "abc", file}, 2, "", "ravelin-dump: 'abc' is not a valid integer value.\n"},
         {{"-o", "1x", file}, 2, "", "ravelin-dump: '1x' is not a valid integer value.\n"},
         // The size is converted at the first record: the labels came first.
-        {{"--labels", "-s", "<12x", file}, 2, labels,
+        {{"--labels", "-s", "<12x", file},
+         2,
+         labels,
          "ravelin-dump: '12x' is not a valid integer value.\n"},
-        {{"--labels", "--color=always", "-s", "<", file}, 2, labels,
+        {{"--labels", "--color=always", "-s", "<", file},
+         2,
+         labels,
          "ravelin-dump: '' is not a valid integer value.\n"},
-        {{"--json", "-s", "* ", file}, 2,
+        {{"--json", "-s", "* ", file},
+         2,
          R"({"chunk":0,"file_offset":0,"records":3,"first_bytes":"03 00 1A 3F","delivered":131072})"
          "\n",
          "ravelin-dump: '* ' is not a valid integer value.\n"},
-        {{"/nonexistent/stream.ty"}, 1, "",
+        {{"/nonexistent/stream.ty"},
+         1,
+         "",
          "ravelin-dump: Failed to open input file /nonexistent/stream.ty\n"},
         {{"--labels", "/"}, 1, "", "ravelin-dump: Failed to open input file /\n"},
         {{"--bogus", file}, 2, "", "ravelin-dump: unknown option '--bogus'\n" + usage},
         {{"-x", file}, 2, "", "ravelin-dump: unknown option '-x'\n" + usage},
         {{"--labels=yes", file}, 2, "", "ravelin-dump: option '--labels' takes no value\n" + usage},
         {{file, "-n"}, 2, "", "ravelin-dump: option '-n' needs a value\n" + usage},
-        {{"--color", "sometimes", file}, 2, "",
+        {{"--color", "sometimes", file},
+         2,
+         "",
          "ravelin-dump: invalid value 'sometimes' for '--color': auto, always or never\n" + usage},
         {{}, 2, "", "ravelin-dump: no FILE given\n" + usage},
-        {{file, file}, 2, "",
+        {{file, file},
+         2,
+         "",
          "ravelin-dump: unexpected argument '" + file + "': one FILE only\n" + usage},
         {{"--version"}, 0, "ravelin-dump " RAVELIN_VERSION "\n", ""},
     };
@@ -641,7 +692,8 @@ TEST(CliErrors, PeriodRuleOfTheErrorDisplay)
     // A period follows unless the message is empty or ends in a character
     // up to '.' (0x2E); the code is taken as unsigned, so é (0xE9) gets one.
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"'abc' is not a valid integer value", "ravelin-dump: 'abc' is not a valid integer value.\n"},
+        {"'abc' is not a valid integer value",
+         "ravelin-dump: 'abc' is not a valid integer value.\n"},
         {"done.", "ravelin-dump: done.\n"},
         {"why?", "ravelin-dump: why?.\n"},
         {"stop!", "ravelin-dump: stop!\n"},
@@ -719,7 +771,8 @@ public:
     }
     void ChunkShown(const TChunkShown&) override
     {
-        Starts.push_back({view_.TextLength(), records_.Caption + "\n" + firstBytes_.Caption + "\n"});
+        Starts.push_back(
+            {view_.TextLength(), records_.Caption + "\n" + firstBytes_.Caption + "\n"});
     }
     std::vector<std::pair<std::int64_t, std::string>> Starts;
 
@@ -759,7 +812,8 @@ TReference ReferenceListing(const TDisplaySettings& settings)
                static_cast<std::size_t>(starts.Starts[nextChunk].first) == at)
             reference.Labelled += starts.Starts[nextChunk++].second;
         const bool lineBreak = text[at] == '\r' || text[at] == '\n';
-        const TColour colour = lineBreak ? Colours::Black : view.ColourAt(static_cast<std::int64_t>(at));
+        const TColour colour =
+            lineBreak ? Colours::Black : view.ColourAt(static_cast<std::int64_t>(at));
         if (colour != current) {
             if (current != Colours::Black)
                 reference.Coloured += "\x1b[0m";
@@ -802,9 +856,13 @@ TEST(CliSameAsView, HandBuiltStream)
     // Records of every kind and of sizes 0..17 around the short-payload span,
     // then a chunk whose table is cut by the end of the file.
     TChunkBuilder builder;
-    const std::array<std::pair<std::uint8_t, std::uint8_t>, 7> kinds{
-        {{AudioType, 3}, {AudioType, 4}, {VideoType, 6}, {VideoType, 7}, {VideoType, 0xB},
-         {0x01, 0xE}, {0x05, 0}}};
+    const std::array<std::pair<std::uint8_t, std::uint8_t>, 7> kinds{{{AudioType, 3},
+                                                                      {AudioType, 4},
+                                                                      {VideoType, 6},
+                                                                      {VideoType, 7},
+                                                                      {VideoType, 0xB},
+                                                                      {0x01, 0xE},
+                                                                      {0x05, 0}}};
     std::size_t payload = 0;
     for (std::uint32_t size = 0; size < 18; ++size)
         for (const auto& [type, subtype] : kinds) {

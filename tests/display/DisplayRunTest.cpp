@@ -17,8 +17,8 @@ namespace {
 
 using test::Concat;
 using test::CountingUp;
-using test::ExampleRecordsChunk;
 using test::DescribeView;
+using test::ExampleRecordsChunk;
 using test::TChunkBuilder;
 using test::TTempFile;
 
@@ -169,7 +169,8 @@ TEST(DisplayRun, MalformedSizeExpressionStopsAtTheFirstRecord)
     };
     for (bool typesOn : {true, false}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.Expression << (typesOn ? " types on" : " types off"));
+            SCOPED_TRACE(testing::Message()
+                         << c.Expression << (typesOn ? " types on" : " types off"));
             TDisplaySettings settings = Settings(file, "2", c.Expression);
             settings.ShowAudio = settings.ShowVideo = settings.ShowOther = typesOn;
             TRun run;
@@ -193,8 +194,9 @@ TEST(DisplayRun, CountBelowOneOrMalformedReadsNothing)
         settings.FileName += ".missing"; // a read would show a message
         run.Go(settings);
         const bool malformed = std::string(count) == "abc";
-        EXPECT_EQ(run.Error, malformed ? std::optional<std::string>("'abc' is not a valid integer value")
-                                       : std::nullopt);
+        EXPECT_EQ(run.Error, malformed
+                                 ? std::optional<std::string>("'abc' is not a valid integer value")
+                                 : std::nullopt);
         EXPECT_EQ(run.View.TextLength(), 0);
         EXPECT_TRUE(run.Messages.Shown.empty());
         EXPECT_EQ(run.RecordLabel.Caption, "Records: 0");
@@ -379,8 +381,9 @@ TEST(DisplayRun, UnopenableFileEndsTheRunAfterOneMessage)
     TRun run;
     run.Go(settings);
     EXPECT_FALSE(run.Error);
-    EXPECT_EQ(run.Messages.Shown,
-              (std::vector<std::string>{"File error: Failed to open input file " + settings.FileName}));
+    EXPECT_EQ(
+        run.Messages.Shown,
+        (std::vector<std::string>{"File error: Failed to open input file " + settings.FileName}));
     EXPECT_EQ(run.RecordLabel.Caption, "Records: 0");
     EXPECT_EQ(run.View.TextLength(), 0);
 }

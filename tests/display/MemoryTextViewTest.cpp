@@ -36,7 +36,7 @@ TEST(MemoryTextView, EmptySelectionSetsTheFormatOfInsertedText)
     // A colour set on a non-empty selection does not carry on to new text.
     view.AddLine("c");
 
-    const TColour expected[] = {Colours::Blue, Colours::Red, Colours::Red, Colours::Blue,
+    const TColour expected[] = {Colours::Blue, Colours::Red,  Colours::Red, Colours::Blue,
                                 Colours::Blue, Colours::Blue, Colours::Blue};
     ASSERT_EQ(view.TextLength(), 7);
     for (int i = 0; i < 7; ++i) {

@@ -39,7 +39,10 @@ TEST(RecordLine, TheTwoExampleLinesByteForByte)
 
 // Column of window byte j: three characters a byte, one extra space after
 // window bytes 2, 6, 10 and 14.
-int WindowColumn(int j) { return 73 + 3 * j + (j + 1) / 4; }
+int WindowColumn(int j)
+{
+    return 73 + 3 * j + (j + 1) / 4;
+}
 
 TEST(RecordLine, ShortPayloadSpanCoversTheBytesBeyondThePayload)
 {
@@ -124,7 +127,8 @@ TEST(RecordLine, WindowShowsDashesOutsideTheChunk)
 
     // Positions past the bytes the file delivered count as outside too.
     const TRecordLine partial = FormatRecordLine(header, chunk, ChunkSize - 5, ChunkSize - 4);
-    EXPECT_EQ(partial.Text().substr(73), "A0 A1 A2  A3 -- -- --  -- -- -- --  -- -- -- --  -- -- -- -- ");
+    EXPECT_EQ(partial.Text().substr(73),
+              "A0 A1 A2  A3 -- -- --  -- -- -- --  -- -- -- --  -- -- -- -- ");
 }
 
 } // namespace

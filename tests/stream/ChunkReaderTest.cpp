@@ -84,7 +84,8 @@ TEST(ChunkReader, ReadsTheWantedChunkFromTheOffset)
         std::size_t FileChunk;
     };
     // Offset "2", index 1 is chunk 3; a negative offset skips nothing.
-    for (const auto& c : {TCase{"0", 0, 0}, {"2", 1, 3}, {"-5", 0, 0}, {"$1", 3, 4}, {" 4", 0, 4}}) {
+    for (const auto& c :
+         {TCase{"0", 0, 0}, {"2", 1, 3}, {"-5", 0, 0}, {"$1", 3, 4}, {" 4", 0, 4}}) {
         SCOPED_TRACE(c.Offset);
         auto chunk = FilledChunk(0xEE);
         const TChunkRead read = ReadChunk(temp.Name(), c.Offset, c.Index, *chunk, messages);
@@ -177,7 +178,8 @@ TEST(ChunkReader, MalformedOffsetFailsAfterOpeningAndTouchesNothing)
             ReadChunk(temp.Name(), offset, 0, *chunk, messages);
             ADD_FAILURE() << "no error";
         } catch (const EConvertError& error) {
-            EXPECT_EQ(error.Message(), "'" + std::string(offset) + "' is not a valid integer value");
+            EXPECT_EQ(error.Message(),
+                      "'" + std::string(offset) + "' is not a valid integer value");
         }
         EXPECT_TRUE(ChunkFilledWith(*chunk, 0, ChunkSize, 0xEE));
     }
@@ -195,7 +197,8 @@ TEST(ChunkReader, UnopenableNamesShowTheFileErrorBox)
     const std::string folder = temp.Path().parent_path().string();
     const std::string missing = folder + "/no such file.ty";
     // A directory opens on Linux but is no stream; a NUL byte cannot be in a name.
-    for (const std::string& name : {missing, std::string(), folder, temp.Name() + std::string(1, '\0')}) {
+    for (const std::string& name :
+         {missing, std::string(), folder, temp.Name() + std::string(1, '\0')}) {
         SCOPED_TRACE(name);
         TRecordedMessages messages;
         auto chunk = FilledChunk(0xEE);
@@ -229,8 +232,8 @@ TEST(ChunkReader, MatchesTheRepeatedReadsOnAnyFileLength)
         const TTempFile temp(file);
         for (std::int32_t offset : {-1, 0, 1, 2, 3}) {
             for (std::int32_t index = 0; index < 5; ++index) {
-                SCOPED_TRACE(testing::Message() << "length " << length << " offset " << offset
-                                                << " index " << index);
+                SCOPED_TRACE(testing::Message()
+                             << "length " << length << " offset " << offset << " index " << index);
                 auto expected = FilledChunk(0xEE);
                 ReadNaively(temp.Name(), offset, index, *expected);
                 auto actual = FilledChunk(0xEE);
@@ -259,7 +262,8 @@ TEST(ChunkReader, ReadsPipesInTurn)
 
     std::thread writer([&] {
         std::ofstream out(fifo, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        out.write(reinterpret_cast<const char*>(data.data()),
+                  static_cast<std::streamsize>(data.size()));
     });
     TRecordedMessages messages;
     auto chunk = FilledChunk(0xEE);

@@ -19,10 +19,8 @@ struct THeaderCase {
 // The decoding examples of the record-header layout: size in the top 20 bits,
 // subtype in the low nibble of byte 2, type in byte 3.
 constexpr THeaderCase Cases[] = {
-    {{0x12, 0x34, 0x56, 0xE0}, 0x12345, 6, 0xE0},
-    {{0x00, 0x00, 0x13, 0xC0}, 1, 3, 0xC0},
-    {{0xFF, 0xFF, 0xF0, 0x01}, 0xFFFFF, 0, 0x01},
-    {{0x00, 0x01, 0x23, 0xE0}, 18, 3, 0xE0},
+    {{0x12, 0x34, 0x56, 0xE0}, 0x12345, 6, 0xE0}, {{0x00, 0x00, 0x13, 0xC0}, 1, 3, 0xC0},
+    {{0xFF, 0xFF, 0xF0, 0x01}, 0xFFFFF, 0, 0x01}, {{0x00, 0x01, 0x23, 0xE0}, 18, 3, 0xE0},
     {{0x00, 0x00, 0xC3, 0xC0}, 12, 3, 0xC0},
 };
 
@@ -31,8 +29,8 @@ TEST(RecordHeader, DecodesSizeSubtypeAndType)
     for (const auto& c : Cases) {
         SCOPED_TRACE(testing::Message() << int(c.Bytes[0]) << ' ' << int(c.Bytes[1]) << ' '
                                         << int(c.Bytes[2]) << ' ' << int(c.Bytes[3]));
-        const std::array<std::uint8_t, 16> raw{c.Bytes[0], c.Bytes[1], c.Bytes[2], c.Bytes[3],
-                                               1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        const std::array<std::uint8_t, 16> raw{
+            c.Bytes[0], c.Bytes[1], c.Bytes[2], c.Bytes[3], 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
         // Put it second in the table, so the index arithmetic is exercised.
         const auto chunk = test::TChunkBuilder().Record(0, 0, 0x05).RawRecord(raw).Build();
         const TRecordHeader header = DecodeRecordHeader(*chunk, 1);

@@ -92,7 +92,8 @@ TTempFile::TTempFile(std::span<const std::uint8_t> bytes, const std::string& nam
     folder_ = pattern;
     path_ = folder_ / name;
     std::ofstream out(path_, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path_.string());
 }

@@ -224,9 +224,7 @@ TEST_P(Realistic, MediaChunksKeepTheLayout)
                 EXPECT_GE(header.Size, 524288u);
                 break;
             case 0x03:
-            case 0x05:
-                EXPECT_EQ(header.Size, 0u);
-                break;
+            case 0x05: EXPECT_EQ(header.Size, 0u); break;
             case VideoType:
                 EXPECT_TRUE(videoSubtypes.count(header.Subtype))
                     << "video subtype " << int(header.Subtype);
@@ -267,8 +265,7 @@ TEST_P(Realistic, MediaChunksKeepTheLayout)
                     openFrame += header.Size;
                 }
                 break;
-            default:
-                ADD_FAILURE() << "unexpected type " << int(header.Type);
+            default: ADD_FAILURE() << "unexpected type " << int(header.Type);
             }
         }
         if (sequenceRecord)
