@@ -124,7 +124,7 @@ void TForm1::ConvertBtnClick()
         TLabelBinding recordLabel(*RecordLabel);
         TLabelBinding firstBytesLabel(*FirstBytesLabel);
         TPublishingMessages messages(boxes_, view);
-        RunDisplay(Settings(), view, recordLabel, firstBytesLabel, messages);
+        displayRun_.RunDisplay(Settings(), {view, recordLabel, firstBytesLabel, messages});
     } catch (const std::exception& error) {
         ShowStandardError(boxes_, ProgramTitle(), error);
     }

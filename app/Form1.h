@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/DisplayRun.h"
 #include "display/DisplaySettings.h"
 
 #include "ui_form1.h"
@@ -43,6 +44,7 @@ private:
     void ChooseStreamFile();
 
     TMessageBoxes& boxes_;
+    TDisplayRun displayRun_;
 };
 
 } // namespace ravelin

@@ -73,9 +73,10 @@ template <class TView> void RunInto(benchmark::State& state, const char* size)
 {
     const TDisplaySettings settings = BenchSettings(size);
     TIgnored ignored;
+    TDisplayRun run;
     for (auto _ : state) {
         TView view;
-        RunDisplay(settings, view, ignored, ignored, ignored);
+        benchmark::DoNotOptimize(run.RunDisplay(settings, {view, ignored, ignored, ignored}));
         benchmark::DoNotOptimize(view.TextLength());
     }
     state.SetBytesProcessed(state.iterations() * BenchChunks *

@@ -157,8 +157,8 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
     int code = ExitListed;
     std::string error;
     try {
-        RunDisplay(options.Settings, terminal.View(), recordLabel, firstBytesLabel, messages,
-                   observer);
+        TDisplayRun().RunDisplay(
+            options.Settings, {terminal.View(), recordLabel, firstBytesLabel, messages, observer});
     } catch (const EConvertError& e) {
         code = ExitUsage;
         error = e.Message();

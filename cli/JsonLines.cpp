@@ -14,20 +14,6 @@ namespace ravelin {
 
 namespace {
 
-// Where the seven-character kind label and the payload window start in the
-// line; the window's first three bytes lie before the cursor.
-constexpr std::size_t KindColumn = 63;
-constexpr std::size_t KindWidth = 7;
-constexpr std::size_t WindowColumn = 73;
-
-// Column of window byte i: three characters a byte, and one more space after
-// the groups of 3, 4, 4 and 4 bytes.
-constexpr std::size_t WindowByteColumn(std::size_t i) noexcept
-{
-    const std::size_t groupBreaks = i < 3 ? 0 : (i - 3) / 4 + 1;
-    return WindowColumn + 3 * i + groupBreaks;
-}
-
 // The characters JSON strings take as they are: printable ASCII but the
 // quote and the backslash.
 constexpr std::array<bool, 256> PlainJsonChars = [] {
@@ -69,25 +55,19 @@ std::string_view HexText(std::span<const std::uint8_t> bytes, THexText& text) no
     return {text.data(), at};
 }
 
-// The window bytes from the cursor on, as the line shows them ("--" where
-// the line has no byte).
-std::string_view PayloadStart(std::string_view line, THexText& text) noexcept
+// The window bytes from the cursor on, "--" where the window has no byte,
+// as the line shows them.
+std::string_view PayloadStart(const TPayloadWindow& window, THexText& text) noexcept
 {
     std::size_t at = 0;
-    for (std::size_t i = PayloadWindowBefore; i < PayloadWindowBefore + PayloadWindowAfter; ++i) {
+    for (std::size_t j = TPayloadWindow::PayloadStart; j < PayloadWindowBytes; ++j) {
         if (at > 0)
             text[at++] = ' ';
-        text[at++] = line[WindowByteColumn(i)];
-        text[at++] = line[WindowByteColumn(i) + 1];
+        const auto digits = window.Has(j) ? Hex2(window.Bytes[j]) : std::array<char, 2>{'-', '-'};
+        text[at++] = digits[0];
+        text[at++] = digits[1];
     }
     return {text.data(), at};
-}
-
-// The kind label without its parentheses and padding: "aud-P", "0x03".
-std::string_view KindName(std::string_view label) noexcept
-{
-    const auto close = label.find(')');
-    return label.substr(1, close == std::string_view::npos ? label.size() - 1 : close - 1);
 }
 
 void AppendNumber(TOutputBuffer& out, std::int64_t value)
@@ -165,8 +145,7 @@ void TJsonLinesWriter::ChunkShown(const TChunkShown& chunk)
 void TJsonLinesWriter::RecordShown(const TRecordShown& record)
 {
     const TRecordHeader& header = record.Header;
-    const std::string_view line = record.Line.Text();
-    const std::string_view kind = line.substr(KindColumn, KindWidth);
+    const TRecordLine& line = record.Line;
     THexText hex;
 
     Member(out_, "{\"chunk\":", ChunkNumber(record.ChunkFileOffset));
@@ -174,16 +153,16 @@ void TJsonLinesWriter::RecordShown(const TRecordShown& record)
     Member(out_, ",\"type\":", std::int64_t{header.Type});
     Member(out_, ",\"subtype\":", std::int64_t{header.Subtype});
     Member(out_, ",\"size\":", std::int64_t{header.Size});
-    Member(out_, ",\"kind\":", KindName(kind));
+    Member(out_, ",\"kind\":", line.Kind.Name());
     Member(out_, ",\"header\":", HexText(header.Raw, hex));
     Member(out_, ",\"header_offset\":",
            record.ChunkFileOffset +
                static_cast<std::int64_t>(RecordTableOffset + RecordHeaderSize * record.Index));
-    if (IsAudioOrVideo(header.Type)) {
+    if (line.Kind.IsMedia()) {
         Member(out_, ",\"payload_offset\":", record.ChunkFileOffset + record.Cursor);
-        Member(out_, ",\"payload_start\":", PayloadStart(line, hex));
+        Member(out_, ",\"payload_start\":", PayloadStart(line.Window, hex));
     }
-    Member(out_, ",\"line\":", line);
+    Member(out_, ",\"line\":", line.Text());
     out_.Append("}\n");
 }
 

@@ -9,8 +9,6 @@
 
 namespace ravelin {
 
-std::int32_t ChunkCounter = 0;
-
 std::string RecordCaption(std::uint32_t recordCount)
 {
     return "Records: " + std::to_string(recordCount) + "(dec)";
@@ -61,34 +59,36 @@ std::size_t ListableRecords(std::uint32_t recordCount, std::size_t delivered) no
 
 } // namespace
 
-void RunDisplay(const TDisplaySettings& settings, TTextView& view, TLabelView& recordLabel,
-                TLabelView& firstBytesLabel, TMessageSink& messages, TDisplayObserver* observer)
+std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
+                                     const TDisplayTargets& targets)
 {
+    TTextView& view = targets.View;
     view.Clear();
     view.SetColour(Colours::Black);
     view.SetFontName("Fixedsys");
-    ChunkCounter = 0;
+    chunkCounter_ = 0;
 
     // Zero-filled, so a partial first chunk never shows memory the run did not fill.
     const auto chunk = std::make_unique<TChunk>();
 
-    while (StrToInt(settings.CountText) > ChunkCounter) {
-        const TChunkRead read =
-            ReadChunk(settings.FileName, settings.OffsetText, ChunkCounter, *chunk, messages);
+    while (StrToInt(settings.CountText) > chunkCounter_) {
+        const TChunkRead read = ReadChunk(settings.FileName, settings.OffsetText, chunkCounter_,
+                                          *chunk, targets.Messages);
         // The reader has said why the file did not open; at the end of the
         // file there is nothing more to show.
         if (!read.Opened || read.Delivered < RecordTableOffset)
-            return;
+            break;
 
         const std::uint32_t recordCount = RecordCount(*chunk);
         const std::span<const std::uint8_t, 4> firstBytes(chunk->data(), 4);
-        recordLabel.SetCaption(RecordCaption(recordCount));
-        firstBytesLabel.SetCaption(FirstBytesCaption(firstBytes));
-        if (observer)
-            observer->ChunkShown({read.FileOffset,
-                                  recordCount,
-                                  {firstBytes[0], firstBytes[1], firstBytes[2], firstBytes[3]},
-                                  read.Delivered});
+        targets.RecordLabel.SetCaption(RecordCaption(recordCount));
+        targets.FirstBytesLabel.SetCaption(FirstBytesCaption(firstBytes));
+        if (targets.Observer)
+            targets.Observer->ChunkShown(
+                {read.FileOffset,
+                 recordCount,
+                 {firstBytes[0], firstBytes[1], firstBytes[2], firstBytes[3]},
+                 read.Delivered});
 
         std::int64_t cursor = FirstPayloadOffset(recordCount);
         const std::size_t listable = ListableRecords(recordCount, read.Delivered);
@@ -105,9 +105,8 @@ void RunDisplay(const TDisplaySettings& settings, TTextView& view, TLabelView& r
                     view.Select(view.TextLength() - span.BackOffset, span.Length);
                     view.SetColour(span.Colour);
                 }
-                if (observer)
-                    observer->RecordShown(
-                        {read.FileOffset, index, header, cursor, line, *chunk, read.Delivered});
+                if (targets.Observer)
+                    targets.Observer->RecordShown({read.FileOffset, index, header, cursor, line});
             }
             if (IsAudioOrVideo(header.Type))
                 cursor += header.Size;
@@ -115,8 +114,9 @@ void RunDisplay(const TDisplaySettings& settings, TTextView& view, TLabelView& r
 
         if (settings.LineBreaks)
             view.AddLine(" ");
-        ++ChunkCounter;
+        ++chunkCounter_;
     }
+    return chunkCounter_;
 }
 
 } // namespace ravelin

@@ -15,11 +15,6 @@
 
 namespace ravelin {
 
-// The chunk counter: set to 0 at the start of every run and raised by one
-// after each chunk, so during a pass it is the number of the chunk being
-// shown, counted from the offset. It keeps its last value between runs.
-extern std::int32_t ChunkCounter;
-
 // What a run reports of each chunk it shows, for front ends that say more
 // than the two labels (the terminal tool's JSON output).
 struct TChunkShown {
@@ -35,8 +30,6 @@ struct TRecordShown {
     const TRecordHeader& Header;
     std::int64_t Cursor; // chunk offset of the payload (audio and video)
     const TRecordLine& Line;
-    const TChunk& Chunk;
-    std::size_t Delivered;
 };
 
 class TDisplayObserver {
@@ -48,18 +41,41 @@ public:
     virtual void RecordShown(const TRecordShown&) {}
 };
 
-// One Display run: clears the view and lists, for each requested chunk, its
-// record count and first bytes in the two labels and one coloured line per
-// record that passes the type and size filters.
-//
-// Conversion errors (EConvertError) and a refused line (EOutOfResources) end
-// the run by leaving it; what was appended until then stays. The run also
-// ends when the file fails to open (after the reader's message) and at the
-// end of the file: a chunk of which the file delivers fewer than 4 bytes is
-// not shown.
-void RunDisplay(const TDisplaySettings& settings, TTextView& view, TLabelView& recordLabel,
-                TLabelView& firstBytesLabel, TMessageSink& messages,
-                TDisplayObserver* observer = nullptr);
+// Where a run puts what it shows: the listing, the two summary labels, the
+// reader's message and, optionally, an observer of every chunk and record.
+struct TDisplayTargets {
+    TTextView& View;
+    TLabelView& RecordLabel;
+    TLabelView& FirstBytesLabel;
+    TMessageSink& Messages;
+    TDisplayObserver* Observer = nullptr;
+};
+
+// The Display command. One object lives as long as the window (or the
+// terminal tool's run) and holds the chunk counter, which keeps its last
+// value between runs.
+class TDisplayRun {
+public:
+    // One run: clears the view and lists, for each requested chunk, its
+    // record count and first bytes in the two labels and one coloured line
+    // per record that passes the type and size filters. Returns the number
+    // of chunks shown.
+    //
+    // Conversion errors (EConvertError) and a refused line (EOutOfResources)
+    // end the run by leaving it; what was appended until then stays. The run
+    // also ends when the file fails to open (after the reader's message) and
+    // at the end of the file: a chunk of which the file delivers fewer than
+    // 4 bytes is not shown.
+    std::int32_t RunDisplay(const TDisplaySettings& settings, const TDisplayTargets& targets);
+
+    // Set to 0 at the start of every run and raised by one after each chunk,
+    // so during a pass it is the number of the chunk being shown, counted
+    // from the offset.
+    std::int32_t ChunkCounter() const noexcept { return chunkCounter_; }
+
+private:
+    std::int32_t chunkCounter_ = 0;
+};
 
 // The two label captions: "Records: 37(dec)", "First 4 bytes: 25 00 1A 3F".
 std::string RecordCaption(std::uint32_t recordCount);

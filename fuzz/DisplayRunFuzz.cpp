@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TNoLabel firstBytesLabel;
     TNoMessages messages;
     try {
-        RunDisplay(settings, view, recordLabel, firstBytesLabel, messages);
+        TDisplayRun().RunDisplay(settings, {view, recordLabel, firstBytesLabel, messages});
     } catch (const EConvertError&) {
         // "abc" as the size expression stops at the first record.
     }

@@ -1,34 +1,18 @@
 #pragma once
 
 #include "lines/Colour.h"
+#include "lines/LineColumns.h"
+#include "lines/RecordKind.h"
 #include "stream/Chunk.h"
 #include "stream/RecordHeader.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
 namespace ravelin {
-
-// One record as one fixed-width line:
-//
-//   columns  width  content
-//   0-50     51     the 16 header bytes, "XX ", two spaces between groups of four
-//   51-62    12     audio/video: " size=" + five hex digits + " "; others: spaces
-//   63-69    7      kind label
-//   70-72    3      " | "
-//   73-133   61     audio/video: the payload window; others: spaces
-//
-// The payload window is the 19 chunk bytes from cursor - 3 to cursor + 15,
-// the three bytes before the payload and its first sixteen, in groups of
-// 3, 4, 4, 4 and 4. A position outside the chunk (or past the bytes the file
-// delivered) shows "--": nothing outside the chunk is ever read.
-inline constexpr std::size_t RecordLineWidth = 134;
-inline constexpr std::size_t PayloadWindowBefore = 3;
-inline constexpr std::size_t PayloadWindowAfter = 16;
 
 // A character range of a line to colour once the line is in the text view.
 // BackOffset counts from the end of the view's text after the line and its
@@ -42,10 +26,29 @@ struct TColourSpan {
     friend constexpr bool operator==(const TColourSpan&, const TColourSpan&) noexcept = default;
 };
 
+// The 19 chunk bytes around the start of an audio or video record's payload
+// (cursor - 3 to cursor + 15), and which of them lie inside the bytes of the
+// chunk the file delivered: a position outside shows "--" in the line, and
+// nothing outside the chunk is ever read. Other records have no window.
+struct TPayloadWindow {
+    std::array<std::uint8_t, PayloadWindowBytes> Bytes{}; // 0 where absent
+    std::uint32_t Present = 0;                            // bit j: byte j lies inside
+
+    bool Has(std::size_t j) const noexcept { return (Present >> j) & 1; }
+    // The bytes from the cursor on: the first of the payload.
+    static constexpr std::size_t PayloadStart = PayloadWindowBefore;
+};
+
+// One record as one fixed-width line (the layout is in LineColumns.h), with
+// the facts it was made from, so that other renderings need not read the
+// text back.
 struct TRecordLine {
     std::array<char, RecordLineWidth> Chars{};
     std::array<TColourSpan, 4> SpanSlots{};
     std::size_t SpanCount = 0;
+    TRecordKind Kind;
+    std::uint32_t Size = 0; // the header's size, shown for audio and video
+    TPayloadWindow Window;  // audio and video only
 
     std::string_view Text() const noexcept { return {Chars.data(), Chars.size()}; }
     // In the order in which they are applied.
@@ -54,18 +57,6 @@ struct TRecordLine {
         return std::span(SpanSlots).first(SpanCount);
     }
 };
-
-// The seven-character kind label and, for audio and video, its colour:
-// "(aud-P)" audio subtype 3, "(audio)" other audio, "(vid-P)" video subtype 6,
-// "(vid-H)" video subtype 7, "(video)" other video, "(0xTT) " for other types.
-struct TRecordKind {
-    std::array<char, 7> Label{};
-    std::optional<TColour> Colour;
-
-    std::string_view Text() const noexcept { return {Label.data(), Label.size()}; }
-};
-
-TRecordKind RecordKind(std::uint8_t type, std::uint8_t subtype) noexcept;
 
 // Builds the line of one record. cursor is the payload cursor at this record
 // (before its own size is added); validBytes is how much of the chunk holds

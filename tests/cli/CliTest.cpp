@@ -8,6 +8,7 @@
 #include "display/DisplayRun.h"
 #include "display/MemoryTextView.h"
 #include "tests/support/ChunkBuilder.h"
+#include "tests/support/Recorders.h"
 
 #include <gtest/gtest.h>
 
@@ -750,22 +751,11 @@ TEST(CliOutput, LargeListingIsComplete)
 // ---------------------------------------------------------------------------
 // The same listing as the in-memory view
 
-class TCaptionRecorder final : public TLabelView {
-public:
-    void SetCaption(std::string_view caption) override { Caption.assign(caption); }
-    std::string Caption;
-};
-
-class TSilentMessages final : public TMessageSink {
-public:
-    void ShowMessage(std::string_view, std::string_view) override {}
-};
-
 // Where each chunk's lines start in the view, with its two captions.
 class TChunkStarts final : public TDisplayObserver {
 public:
-    TChunkStarts(const TMemoryTextView& view, const TCaptionRecorder& records,
-                 const TCaptionRecorder& firstBytes)
+    TChunkStarts(const TMemoryTextView& view, const TRecordedLabel& records,
+                 const TRecordedLabel& firstBytes)
         : view_(view), records_(records), firstBytes_(firstBytes)
     {
     }
@@ -778,8 +768,8 @@ public:
 
 private:
     const TMemoryTextView& view_;
-    const TCaptionRecorder& records_;
-    const TCaptionRecorder& firstBytes_;
+    const TRecordedLabel& records_;
+    const TRecordedLabel& firstBytes_;
 };
 
 struct TReference {
@@ -797,11 +787,11 @@ std::string ColourCode(TColour colour)
 TReference ReferenceListing(const TDisplaySettings& settings)
 {
     TMemoryTextView view;
-    TCaptionRecorder records;
-    TCaptionRecorder firstBytes;
-    TSilentMessages messages;
+    TRecordedLabel records;
+    TRecordedLabel firstBytes;
+    TRecordedMessages messages;
     TChunkStarts starts(view, records, firstBytes);
-    RunDisplay(settings, view, records, firstBytes, messages, &starts);
+    TDisplayRun().RunDisplay(settings, {view, records, firstBytes, messages, &starts});
 
     TReference reference;
     const std::string& text = view.Text();

@@ -5,6 +5,7 @@
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/ExampleChunk.h"
 #include "tests/support/Listing.h"
+#include "tests/support/Recorders.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +21,10 @@ using test::CountingUp;
 using test::DescribeView;
 using test::ExampleRecordsChunk;
 using test::TChunkBuilder;
+using test::TRecordedLabel;
+using test::TRecordedMessages;
+using test::TShownMessage;
 using test::TTempFile;
-
-class TRecordedLabel : public TLabelView {
-public:
-    explicit TRecordedLabel(std::string caption) : Caption(std::move(caption)) {}
-    void SetCaption(std::string_view caption) override
-    {
-        Caption = caption;
-        History.emplace_back(caption);
-    }
-    std::string Caption;
-    std::vector<std::string> History;
-};
-
-class TRecordedMessages : public TMessageSink {
-public:
-    void ShowMessage(std::string_view text, std::string_view caption) override
-    {
-        Shown.push_back(std::string(caption) + ": " + std::string(text));
-    }
-    std::vector<std::string> Shown;
-};
 
 class TShownRecords : public TDisplayObserver {
 public:
@@ -76,14 +59,19 @@ struct TRun {
     TRecordedLabel FirstBytesLabel{"First 4 bytes:"};
     TRecordedMessages Messages;
     TShownRecords Shown;
+    TDisplayRun Run;
+    std::optional<std::int32_t> ChunksShown; // what the run returned, when it did
     std::optional<std::string> Error;
 
     explicit TRun(std::int64_t capacity = 0) : View(capacity) {}
 
     TRun& Go(const TDisplaySettings& settings)
     {
+        ChunksShown.reset();
+        Error.reset();
         try {
-            RunDisplay(settings, View, RecordLabel, FirstBytesLabel, Messages, &Shown);
+            ChunksShown =
+                Run.RunDisplay(settings, {View, RecordLabel, FirstBytesLabel, Messages, &Shown});
         } catch (const Exception& error) {
             Error = error.Message();
         }
@@ -114,7 +102,7 @@ TEST(DisplayRun, ListsTheExampleChunkWithItsColoursAndSeparator)
     // The selection is left on the last span applied: "size=" of the last line.
     EXPECT_EQ(run.View.SelectionStart(), 136 + 52);
     EXPECT_EQ(run.View.SelectionLength(), 10);
-    EXPECT_EQ(ChunkCounter, 1);
+    EXPECT_EQ(run.ChunksShown, 1);
 }
 
 TEST(DisplayRun, SizeExpressionsSelectRecords)
@@ -179,8 +167,28 @@ TEST(DisplayRun, MalformedSizeExpressionStopsAtTheFirstRecord)
             EXPECT_EQ(run.View.Text(), " \r\n"); // chunk 0 had no records
             EXPECT_EQ(run.RecordLabel.Caption, "Records: 7(dec)");
             EXPECT_EQ(run.FirstBytesLabel.Caption, "First 4 bytes: 07 00 00 00");
+            // The error came in the second pass.
+            EXPECT_EQ(run.Run.ChunkCounter(), 1);
         }
     }
+}
+
+// The counter belongs to the run object: each run starts it at 0, and it
+// keeps what the last run left until the next one.
+TEST(DisplayRun, ChunkCounterKeepsItsValueBetweenRuns)
+{
+    const TTempFile file(Concat({ExampleRecordsChunk(), SizesChunk(), SizesChunk()}));
+    TRun run;
+    run.Go(Settings(file, "3"));
+    EXPECT_EQ(run.ChunksShown, 3);
+    EXPECT_EQ(run.Run.ChunkCounter(), 3);
+
+    run.Go(Settings(file, "2", "<")); // ends at the first record of the first chunk
+    EXPECT_EQ(run.Error, "'' is not a valid integer value");
+    EXPECT_EQ(run.Run.ChunkCounter(), 0);
+    run.Go(Settings(file, "2"));
+    EXPECT_EQ(run.ChunksShown, 2);
+    EXPECT_EQ(run.Run.ChunkCounter(), 2);
 }
 
 TEST(DisplayRun, CountBelowOneOrMalformedReadsNothing)
@@ -201,7 +209,8 @@ TEST(DisplayRun, CountBelowOneOrMalformedReadsNothing)
         EXPECT_TRUE(run.Messages.Shown.empty());
         EXPECT_EQ(run.RecordLabel.Caption, "Records: 0");
         EXPECT_EQ(run.FirstBytesLabel.Caption, "First 4 bytes:");
-        EXPECT_EQ(ChunkCounter, 0);
+        EXPECT_EQ(run.ChunksShown, malformed ? std::nullopt : std::optional<std::int32_t>(0));
+        EXPECT_EQ(run.Run.ChunkCounter(), 0);
     }
 }
 
@@ -224,7 +233,7 @@ TEST(DisplayRun, OffsetAndCountPickTheChunks)
               (std::vector<std::string>{"First 4 bytes: 01 00 C5 05", "First 4 bytes: 01 00 C6 06",
                                         "First 4 bytes: 01 00 C7 07"}));
     EXPECT_EQ(run.View.Lines().size(), 6u);
-    EXPECT_EQ(ChunkCounter, 3);
+    EXPECT_EQ(run.ChunksShown, 3);
 }
 
 TEST(DisplayRun, TypeSwitchesAndSeparatorLines)
@@ -321,7 +330,7 @@ TEST(DisplayRun, EndsAtTheEndOfTheFile)
         EXPECT_EQ(run.RecordLabel.History,
                   (std::vector<std::string>{"Records: 2(dec)", "Records: 7(dec)"}));
         EXPECT_EQ(run.View.Lines().size(), 2u + 1 + 7 + 1);
-        EXPECT_EQ(ChunkCounter, 2);
+        EXPECT_EQ(run.ChunksShown, 2);
     }
     {
         // A tail of 3 bytes is no chunk: the labels keep the last real one.
@@ -381,9 +390,10 @@ TEST(DisplayRun, UnopenableFileEndsTheRunAfterOneMessage)
     TRun run;
     run.Go(settings);
     EXPECT_FALSE(run.Error);
-    EXPECT_EQ(
-        run.Messages.Shown,
-        (std::vector<std::string>{"File error: Failed to open input file " + settings.FileName}));
+    EXPECT_EQ(run.Messages.Shown,
+              (std::vector<TShownMessage>{
+                  {"Failed to open input file " + settings.FileName, "File error"}}));
+    EXPECT_EQ(run.ChunksShown, 0);
     EXPECT_EQ(run.RecordLabel.Caption, "Records: 0");
     EXPECT_EQ(run.View.TextLength(), 0);
 }

@@ -31,21 +31,29 @@ TEST(RecordLine, TheTwoExampleLinesByteForByte)
               "00 01 23 E0  00 00 00 00  00 00 00 00  00 00 00 00  size=00012 (video) | "
               "00 00 00  10 11 12 13  14 15 16 17  18 19 1A 1B  1C 1D 1E 1F "
               " [red 73+8] [purple 63+7] [green 52+10]");
-    EXPECT_EQ(DescribeLine(FormatRecordLine(audio, *chunk, 36 + 18)),
+    const TRecordLine audioLine = FormatRecordLine(audio, *chunk, 36 + 18);
+    EXPECT_EQ(DescribeLine(audioLine),
               "00 00 C3 C0  AA BB CC DD  00 00 00 00  00 00 00 00  size=0000C (aud-P) | "
               "1F 20 21  40 41 42 43  44 45 46 47  48 49 4A 4B  80 81 82 83 "
               " [red 121+15] [red 73+8] [blue 63+7] [green 52+10]");
-}
 
-// Column of window byte j: three characters a byte, one extra space after
-// window bytes 2, 6, 10 and 14.
-int WindowColumn(int j)
-{
-    return 73 + 3 * j + (j + 1) / 4;
+    // The facts the line was made from.
+    EXPECT_EQ(audioLine.Kind.Id, TKindId::AudioPes);
+    EXPECT_EQ(audioLine.Size, 12u);
+    EXPECT_EQ(audioLine.Window.Present, (1u << 19) - 1);
+    const std::array<std::uint8_t, 19> window{0x1F, 0x20, 0x21, 0x40, 0x41, 0x42, 0x43,
+                                              0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A,
+                                              0x4B, 0x80, 0x81, 0x82, 0x83};
+    EXPECT_EQ(audioLine.Window.Bytes, window);
 }
 
 TEST(RecordLine, ShortPayloadSpanCoversTheBytesBeyondThePayload)
 {
+    // Where the red span starts for sizes 0 to 15: at the first window byte
+    // past the payload, or at the space in front of it where that byte opens
+    // a group (sizes 0, 4, 8, 12). 121 for size 12 is the example chunk's.
+    constexpr int Starts[16] = {82,  86,  89,  92,  95,  99,  102, 105,
+                                108, 112, 115, 118, 121, 125, 128, 131};
     const auto chunk = TChunkBuilder().Record(0, 0, 0xC0).Build();
     for (std::uint32_t size = 0; size <= 20; ++size) {
         SCOPED_TRACE(size);
@@ -58,22 +66,11 @@ TEST(RecordLine, ShortPayloadSpanCoversTheBytesBeyondThePayload)
             EXPECT_EQ(line.Spans()[0].Start, 73);
             continue;
         }
-        // From the first byte past the payload, taking the space in front of
-        // it where it opens a group, to the end and over the line break.
-        const int firstBeyond = 3 + static_cast<int>(size);
-        const int start = WindowColumn(firstBeyond) - (size % 4 == 0 ? 1 : 0);
+        // To the end of the line and over its line break.
+        const int start = Starts[size];
         ASSERT_EQ(line.Spans().size(), 4u);
-        const TColourSpan span = line.Spans()[0];
-        EXPECT_EQ(span, (TColourSpan{start, 136 - start, 136 - start, Colours::Red}));
+        EXPECT_EQ(line.Spans()[0], (TColourSpan{start, 136 - start, 136 - start, Colours::Red}));
     }
-    // The two ends of the range: size 15 is the last byte and its space plus
-    // the line break; size 0 starts at column 82.
-    TRecordHeader header = DecodeRecordHeader(*chunk, 0);
-    header.Size = 15;
-    EXPECT_EQ(FormatRecordLine(header, *chunk, 20).Spans()[0],
-              (TColourSpan{131, 5, 5, Colours::Red}));
-    header.Size = 0;
-    EXPECT_EQ(FormatRecordLine(header, *chunk, 20).Spans()[0].Start, 82);
 }
 
 TEST(RecordLine, OtherRecordsShowOnlyTheirHeaderAndType)
@@ -90,21 +87,31 @@ TEST(RecordLine, KindLabelsAndTheirColours)
     struct TKindCase {
         std::uint8_t Type;
         std::uint8_t Subtype;
+        TKindId Id;
         const char* Label;
+        const char* Name;
         std::optional<TColour> Colour;
     };
+    using enum TKindId;
     const TKindCase cases[] = {
-        {0xC0, 3, "(aud-P)", Colours::Blue},   {0xC0, 6, "(audio)", Colours::Green},
-        {0xC0, 7, "(audio)", Colours::Green},  {0xC0, 0, "(audio)", Colours::Green},
-        {0xE0, 6, "(vid-P)", Colours::Red},    {0xE0, 7, "(vid-H)", Colours::Maroon},
-        {0xE0, 3, "(video)", Colours::Purple}, {0xE0, 0xB, "(video)", Colours::Purple},
-        {0x00, 3, "(0x00) ", std::nullopt},    {0xFF, 6, "(0xFF) ", std::nullopt},
-        {0xC1, 3, "(0xC1) ", std::nullopt},
+        {0xC0, 3, AudioPes, "(aud-P)", "aud-P", Colours::Blue},
+        {0xC0, 6, Audio, "(audio)", "audio", Colours::Green},
+        {0xC0, 7, Audio, "(audio)", "audio", Colours::Green},
+        {0xC0, 0, Audio, "(audio)", "audio", Colours::Green},
+        {0xE0, 6, VideoPes, "(vid-P)", "vid-P", Colours::Red},
+        {0xE0, 7, VideoSequence, "(vid-H)", "vid-H", Colours::Maroon},
+        {0xE0, 3, Video, "(video)", "video", Colours::Purple},
+        {0xE0, 0xB, Video, "(video)", "video", Colours::Purple},
+        {0x00, 3, Other, "(0x00) ", "0x00", std::nullopt},
+        {0xFF, 6, Other, "(0xFF) ", "0xFF", std::nullopt},
+        {0xC1, 3, Other, "(0xC1) ", "0xC1", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
         const TRecordKind kind = RecordKind(c.Type, c.Subtype);
+        EXPECT_EQ(kind.Id, c.Id);
         EXPECT_EQ(kind.Text(), c.Label);
+        EXPECT_EQ(kind.Name(), c.Name);
         EXPECT_EQ(kind.Colour, c.Colour);
     }
 }
@@ -122,6 +129,11 @@ TEST(RecordLine, WindowShowsDashesOutsideTheChunk)
     const TRecordLine line = FormatRecordLine(header, chunk, ChunkSize - 2);
     EXPECT_EQ(line.Text().substr(73),
               "A3 A4 A5  A6 A7 -- --  -- -- -- --  -- -- -- --  -- -- -- -- ");
+    // The line's facts say the same: window bytes 0-4 are there, the rest not.
+    EXPECT_EQ(line.Window.Present, 0b11111u);
+    EXPECT_EQ(line.Window.Bytes[0], 0xA3);
+    EXPECT_EQ(line.Window.Bytes[4], 0xA7);
+    EXPECT_EQ(line.Window.Bytes[5], 0x00);
     // Far past the end, every position is outside.
     EXPECT_EQ(FormatRecordLine(header, chunk, 5 * ChunkSize).Text().substr(73, 8), "-- -- --");
 

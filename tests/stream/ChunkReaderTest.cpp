@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "tests/support/ChunkBuilder.h"
+#include "tests/support/Recorders.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,8 @@ namespace ravelin {
 namespace {
 
 using test::PatternBytes;
+using test::TRecordedMessages;
 using test::TTempFile;
-
-struct TMessage {
-    std::string Text;
-    std::string Caption;
-};
-
-class TRecordedMessages : public TMessageSink {
-public:
-    void ShowMessage(std::string_view text, std::string_view caption) override
-    {
-        Shown.push_back({std::string(text), std::string(caption)});
-    }
-    std::vector<TMessage> Shown;
-};
 
 // A buffer that starts with a fill byte no pattern file holds at every place,
 // so bytes the reader did not write are recognisable.

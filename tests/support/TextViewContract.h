@@ -21,6 +21,7 @@
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/ExampleChunk.h"
 #include "tests/support/Listing.h"
+#include "tests/support/Recorders.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +31,6 @@
 #include <vector>
 
 namespace ravelin::test {
-
-class TSilentMessages final : public TMessageSink {
-public:
-    void ShowMessage(std::string_view text, std::string_view) override { Shown.emplace_back(text); }
-    std::vector<std::string> Shown;
-};
-
-class TIgnoredLabel final : public TLabelView {
-public:
-    void SetCaption(std::string_view) override {}
-};
 
 template <typename H> class TextViewContract : public ::testing::Test {
 protected:
@@ -166,9 +156,11 @@ TYPED_TEST_P(TextViewContract, DisplayRunListsTheExampleRecordsInColour)
     const TTempFile stream(ExampleRecordsChunk());
     TDisplaySettings settings;
     settings.FileName = stream.Name();
-    TIgnoredLabel recordLabel, firstBytesLabel;
-    TSilentMessages messages;
-    RunDisplay(settings, this->view_, recordLabel, firstBytesLabel, messages);
+    TRecordedLabel recordLabel, firstBytesLabel;
+    TRecordedMessages messages;
+    EXPECT_EQ(
+        TDisplayRun().RunDisplay(settings, {this->view_, recordLabel, firstBytesLabel, messages}),
+        1);
 
     EXPECT_EQ(DescribeView(this->harness_), ExampleRecordsListing);
     EXPECT_TRUE(messages.Shown.empty());

@@ -5,6 +5,7 @@
 #include "stream/Chunk.h"
 #include "stream/RecordHeader.h"
 #include "tests/support/ChunkBuilder.h"
+#include "tests/support/Recorders.h"
 
 #include <gtest/gtest.h>
 
@@ -563,21 +564,6 @@ TEST(Adversarial, FilesCutInsideTheLastChunk)
     }
 }
 
-class TRecordingSink final : public TMessageSink {
-public:
-    void ShowMessage(std::string_view text, std::string_view) override
-    {
-        Messages.emplace_back(text);
-    }
-    std::vector<std::string> Messages;
-};
-
-class TCaption final : public TLabelView {
-public:
-    void SetCaption(std::string_view caption) override { Text = caption; }
-    std::string Text;
-};
-
 // A Display run over every kind of generated stream lists only whole
 // 134-character lines and separators (the sanitizer build checks that no
 // byte outside a chunk is read on the way).
@@ -599,10 +585,11 @@ TEST(Display, RunsOverGeneratedStreams)
         settings.FileName = file.Name();
         settings.CountText = "100";
         TMemoryTextView view;
-        TCaption records, firstBytes;
-        TRecordingSink messages;
-        RunDisplay(settings, view, records, firstBytes, messages);
-        EXPECT_TRUE(messages.Messages.empty());
+        test::TRecordedLabel records, firstBytes;
+        test::TRecordedMessages messages;
+        const std::int32_t shown =
+            TDisplayRun().RunDisplay(settings, {view, records, firstBytes, messages});
+        EXPECT_TRUE(messages.Shown.empty());
         std::size_t recordLines = 0;
         for (const auto line : view.Lines()) {
             if (line == " ")
@@ -619,6 +606,7 @@ TEST(Display, RunsOverGeneratedStreams)
             const auto cut = ChunkAt(stream, 4);
             expected += std::min<std::size_t>(RecordCount(*cut), (50'000 - 4) / 16);
             EXPECT_EQ(recordLines, expected);
+            EXPECT_EQ(shown, 5); // the master chunk, three whole chunks and the cut one
         }
     }
 }
