@@ -8,7 +8,9 @@
 #include "display/DisplayRun.h"
 #include "display/MemoryTextView.h"
 #include "tests/support/ChunkBuilder.h"
+#include "tests/support/JsonReader.h"
 #include "tests/support/Recorders.h"
+#include "tests/support/RunTool.h"
 
 #include <gtest/gtest.h>
 
@@ -20,200 +22,19 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace ravelin::test {
 namespace {
 
-// ---------------------------------------------------------------------------
-// Running the binary
-
-enum class TStdout {
-    Pipe,       // read to the end
-    Terminal,   // a pseudo-terminal in raw mode, so "\n" stays "\n"
-    ClosedPipe, // a pipe whose reading end is closed before the start
-    FirstLine,  // a pipe whose reader closes it after the first line
-};
-
-struct TEnv {
-    std::string Name;
-    std::optional<std::string> Value; // nullopt: unset
-};
-
-struct TRun {
-    std::vector<std::string> Args;
-    TStdout Output = TStdout::Pipe;
-    std::vector<TEnv> Env;
-};
-
-struct TResult {
-    int ExitCode = -1; // -1 when the process did not exit normally
-    std::string Out;
-    std::string Err;
-};
-
-class TFd {
-public:
-    TFd() = default;
-    explicit TFd(int fd) : fd_(fd) {}
-    TFd(TFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    TFd& operator=(TFd&& other) noexcept
-    {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-        return *this;
-    }
-    ~TFd() { Close(); }
-    int Get() const noexcept { return fd_; }
-    void Close() noexcept
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-std::pair<TFd, TFd> Pipe()
-{
-    std::array<int, 2> ends{};
-    if (::pipe2(ends.data(), O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe2 failed");
-    return {TFd(ends[0]), TFd(ends[1])};
-}
-
-std::vector<std::string> Environment(const std::vector<TEnv>& changes)
-{
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view text(*entry);
-        const auto name = text.substr(0, text.find('='));
-        bool changed = false;
-        for (const TEnv& change : changes)
-            changed = changed || change.Name == name;
-        if (!changed)
-            env.emplace_back(text);
-    }
-    for (const TEnv& change : changes)
-        if (change.Value)
-            env.push_back(change.Name + "=" + *change.Value);
-    return env;
-}
-
-// Reads whatever the descriptors deliver until each of them ends. stopAfterLine:
-// close `out` once it has delivered a line break.
-void Drain(TFd& out, std::string& outText, TFd& err, std::string& errText, bool stopAfterLine)
-{
-    std::array<char, 65536> buffer{};
-    while (out.Get() >= 0 || err.Get() >= 0) {
-        std::array<pollfd, 2> fds{{{out.Get(), POLLIN, 0}, {err.Get(), POLLIN, 0}}};
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::runtime_error("poll failed");
-        }
-        for (std::size_t i = 0; i < fds.size(); ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
-                continue;
-            TFd& fd = i == 0 ? out : err;
-            std::string& text = i == 0 ? outText : errText;
-            const ssize_t got = ::read(fd.Get(), buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            // A terminal's master side reports EIO once the program has gone.
-            if (got <= 0) {
-                fd.Close();
-                continue;
-            }
-            text.append(buffer.data(), static_cast<std::size_t>(got));
-            if (i == 0 && stopAfterLine && text.find('\n') != std::string::npos)
-                fd.Close();
-        }
-    }
-}
-
 TResult RunTool(const TRun& run)
 {
-    TResult result;
-    auto [errRead, errWrite] = Pipe();
-    TFd outRead;
-    TFd outWrite;
-    if (run.Output == TStdout::Terminal) {
-        int master = -1;
-        int slave = -1;
-        termios raw{};
-        ::cfmakeraw(&raw);
-        if (::openpty(&master, &slave, nullptr, &raw, nullptr) != 0)
-            throw std::runtime_error("openpty failed");
-        outRead = TFd(master);
-        outWrite = TFd(slave);
-        ::fcntl(master, F_SETFD, FD_CLOEXEC);
-        ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-    } else {
-        std::tie(outRead, outWrite) = Pipe();
-    }
-    if (run.Output == TStdout::ClosedPipe)
-        outRead.Close();
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
-    // The program must survive a closed pipe by itself: give it the default
-    // SIGPIPE action whatever this process does.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<std::string> args{RAVELIN_DUMP};
-    args.insert(args.end(), run.Args.begin(), run.Args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = Environment(run.Env);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, RAVELIN_DUMP, &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0)
-        throw std::runtime_error("posix_spawn failed");
-    outWrite.Close();
-    errWrite.Close();
-
-    Drain(outRead, result.Out, errRead, result.Err, run.Output == TStdout::FirstLine);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status))
-        result.ExitCode = WEXITSTATUS(status);
-    return result;
+    return RunTool(RAVELIN_DUMP, run);
 }
 
 TResult RunTool(std::vector<std::string> args, TStdout output = TStdout::Pipe)
@@ -379,116 +200,6 @@ TEST(CliColour, WhenCodesAreWritten)
     }
 }
 
-// ---------------------------------------------------------------------------
-// JSON Lines, read back with a parser for the flat objects the tool writes
-
-using TJsonValue = std::variant<std::int64_t, std::string>;
-using TJsonObject = std::map<std::string, TJsonValue>;
-
-class TJsonReader {
-public:
-    explicit TJsonReader(std::string_view text) : text_(text) {}
-
-    // One object of string and integer members; nullopt when malformed.
-    std::optional<TJsonObject> Object()
-    {
-        TJsonObject object;
-        if (!Take('{'))
-            return std::nullopt;
-        do {
-            auto name = String();
-            if (!name || !Take(':'))
-                return std::nullopt;
-            if (Peek() == '"') {
-                auto value = String();
-                if (!value)
-                    return std::nullopt;
-                object[*name] = *value;
-            } else {
-                auto value = Integer();
-                if (!value)
-                    return std::nullopt;
-                object[*name] = *value;
-            }
-        } while (Take(','));
-        if (!Take('}') || at_ != text_.size())
-            return std::nullopt;
-        return object;
-    }
-
-private:
-    char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
-    bool Take(char c)
-    {
-        if (Peek() != c)
-            return false;
-        ++at_;
-        return true;
-    }
-    std::optional<std::string> String()
-    {
-        if (!Take('"'))
-            return std::nullopt;
-        std::string value;
-        while (at_ < text_.size() && text_[at_] != '"') {
-            const char c = text_[at_++];
-            if (static_cast<unsigned char>(c) < 0x20)
-                return std::nullopt;
-            if (c != '\\') {
-                value += c;
-                continue;
-            }
-            const char escaped = Peek();
-            ++at_;
-            if (escaped == '"' || escaped == '\\' || escaped == '/') {
-                value += escaped;
-            } else if (escaped == 'u' && at_ + 4 <= text_.size()) {
-                value +=
-                    static_cast<char>(std::stoi(std::string(text_.substr(at_, 4)), nullptr, 16));
-                at_ += 4;
-            } else {
-                return std::nullopt;
-            }
-        }
-        if (!Take('"'))
-            return std::nullopt;
-        return value;
-    }
-    std::optional<std::int64_t> Integer()
-    {
-        const std::size_t start = at_;
-        Take('-');
-        while (Peek() >= '0' && Peek() <= '9')
-            ++at_;
-        if (at_ == start)
-            return std::nullopt;
-        return std::stoll(std::string(text_.substr(start, at_ - start)));
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-};
-
-std::vector<TJsonObject> ParseJsonLines(const std::string& text)
-{
-    std::vector<TJsonObject> objects;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find('\n', start);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "unterminated line: " << text.substr(start);
-            break;
-        }
-        const auto object = TJsonReader(std::string_view(text).substr(start, end - start)).Object();
-        if (!object)
-            ADD_FAILURE() << "not a flat JSON object: " << text.substr(start, end - start);
-        else
-            objects.push_back(*object);
-        start = end + 1;
-    }
-    return objects;
-}
-
 TEST(CliJson, ObjectsForChunksAndRecords)
 {
     const TResult result = RunTool({"--json", "--count", "3", TwoChunkFile().Name()});
@@ -606,7 +317,7 @@ TEST(CliJson, StringEscaping)
             written.append(buffer.data(), static_cast<std::size_t>(got));
         EXPECT_EQ(written, expected);
         // And it reads back as the text.
-        const auto object = TJsonReader("{\"s\":" + written + "}").Object();
+        const auto object = ParseJsonObject("{\"s\":" + written + "}");
         ASSERT_TRUE(object.has_value()) << written;
         EXPECT_EQ(object->at("s"), TJsonValue(text));
     }

@@ -1,0 +1,153 @@
+#include "RunTool.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <stdexcept>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ravelin::test {
+namespace {
+
+std::vector<std::string> Environment(const std::vector<TEnv>& changes)
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        const auto name = text.substr(0, text.find('='));
+        bool changed = false;
+        for (const TEnv& change : changes)
+            changed = changed || change.Name == name;
+        if (!changed)
+            env.emplace_back(text);
+    }
+    for (const TEnv& change : changes)
+        if (change.Value)
+            env.push_back(change.Name + "=" + *change.Value);
+    return env;
+}
+
+// Reads whatever the descriptors deliver until each of them ends. stopAfterLine:
+// close `out` once it has delivered a line break.
+void Drain(TFd& out, std::string& outText, TFd& err, std::string& errText, bool stopAfterLine)
+{
+    std::array<char, 65536> buffer{};
+    while (out.Get() >= 0 || err.Get() >= 0) {
+        std::array<pollfd, 2> fds{{{out.Get(), POLLIN, 0}, {err.Get(), POLLIN, 0}}};
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("poll failed");
+        }
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            TFd& fd = i == 0 ? out : err;
+            std::string& text = i == 0 ? outText : errText;
+            const ssize_t got = ::read(fd.Get(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            // A terminal's master side reports EIO once the program has gone.
+            if (got <= 0) {
+                fd.Close();
+                continue;
+            }
+            text.append(buffer.data(), static_cast<std::size_t>(got));
+            if (i == 0 && stopAfterLine && text.find('\n') != std::string::npos)
+                fd.Close();
+        }
+    }
+}
+
+} // namespace
+
+std::pair<TFd, TFd> Pipe()
+{
+    std::array<int, 2> ends{};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe2 failed");
+    return {TFd(ends[0]), TFd(ends[1])};
+}
+
+TResult RunTool(const std::string& program, const TRun& run)
+{
+    TResult result;
+    auto [errRead, errWrite] = Pipe();
+    TFd outRead;
+    TFd outWrite;
+    if (run.Output == TStdout::Terminal) {
+        int master = -1;
+        int slave = -1;
+        termios raw{};
+        ::cfmakeraw(&raw);
+        if (::openpty(&master, &slave, nullptr, &raw, nullptr) != 0)
+            throw std::runtime_error("openpty failed");
+        outRead = TFd(master);
+        outWrite = TFd(slave);
+        ::fcntl(master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    } else {
+        std::tie(outRead, outWrite) = Pipe();
+    }
+    if (run.Output == TStdout::ClosedPipe)
+        outRead.Close();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
+    // The program must survive a closed pipe by itself: give it the default
+    // SIGPIPE action whatever this process does.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> args{program};
+    args.insert(args.end(), run.Args.begin(), run.Args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = Environment(run.Env);
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0)
+        throw std::runtime_error("posix_spawn failed");
+    outWrite.Close();
+    errWrite.Close();
+
+    Drain(outRead, result.Out, errRead, result.Err, run.Output == TStdout::FirstLine);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        result.ExitCode = WEXITSTATUS(status);
+    return result;
+}
+
+} // namespace ravelin::test

@@ -1,0 +1,71 @@
+#pragma once
+
+// Runs one of the built programs as a user would: its standard output on a
+// pipe or a terminal, its standard error on a pipe, and the environment
+// changed as asked; returns what it printed and its exit code.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace ravelin::test {
+
+// Owns a file descriptor.
+class TFd {
+public:
+    TFd() = default;
+    explicit TFd(int fd) : fd_(fd) {}
+    TFd(TFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TFd& operator=(TFd&& other) noexcept
+    {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        return *this;
+    }
+    ~TFd() { Close(); }
+    int Get() const noexcept { return fd_; }
+    void Close() noexcept
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A pipe's reading and writing ends, closed on exec.
+std::pair<TFd, TFd> Pipe();
+
+enum class TStdout {
+    Pipe,       // read to the end
+    Terminal,   // a pseudo-terminal in raw mode, so "\n" stays "\n"
+    ClosedPipe, // a pipe whose reading end is closed before the start
+    FirstLine,  // a pipe whose reader closes it after the first line
+};
+
+struct TEnv {
+    std::string Name;
+    std::optional<std::string> Value; // nullopt: unset
+};
+
+struct TRun {
+    std::vector<std::string> Args;
+    TStdout Output = TStdout::Pipe;
+    std::vector<TEnv> Env;
+};
+
+struct TResult {
+    int ExitCode = -1; // -1 when the process did not exit normally
+    std::string Out;
+    std::string Err;
+};
+
+// program: the path of the program to run.
+TResult RunTool(const std::string& program, const TRun& run);
+
+} // namespace ravelin::test
