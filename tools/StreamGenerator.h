@@ -1,38 +1,21 @@
 #pragma once
 
+// The stream generator's public face: realistic streams from options, and
+// (AdversarialStreams.h) streams made to break a reader.
+
 #include "stream/Chunk.h"
+#include "tools/AdversarialStreams.h"
+#include "tools/Random.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace ravelin {
-
-// splitmix64 with its own mapping to ranges, so that a seed gives the same
-// stream with every compiler and standard library (the std distributions
-// differ between implementations).
-class TRandom {
-public:
-    explicit TRandom(std::uint64_t seed) noexcept : state_(seed) {}
-
-    std::uint64_t Next() noexcept;
-    // Uniform in [0, bound) by rejection; bound > 0.
-    std::uint64_t Below(std::uint64_t bound) noexcept;
-    // Uniform in [low, high]; low <= high.
-    std::uint32_t Range(std::uint32_t low, std::uint32_t high) noexcept;
-    // Fills with bytes that are never 0, so that no run of them forms an
-    // MPEG start code (00 00 01).
-    void FillNonZero(std::span<std::uint8_t> bytes) noexcept;
-
-private:
-    std::uint64_t state_;
-};
 
 using TRecordHeaderBytes = std::array<std::uint8_t, RecordHeaderSize>;
 
@@ -100,29 +83,5 @@ bool WriteStream(const TStreamOptions& options, std::ostream& out);
 // media chunk. The span is only valid during the call.
 using TChunkSink = std::function<void(std::uint64_t chunkNumber, std::span<const std::uint8_t>)>;
 void GenerateStreamChunks(const TStreamOptions& options, const TChunkSink& sink);
-
-// Streams built to break a reader or a listing, each a few chunks.
-enum class TAdversarialKind {
-    EmptyTable,    // one chunk with N = 0 and non-zero bytes behind its count
-    FullTable,     // one chunk with N = 8191: the table ends at byte 131060
-    OversizeTable, // a master chunk (N read as 18165), then N = 8192 and N = 65535
-    ShortSizes,    // audio and video records of every size 0 to 16
-    RunawaySizes,  // 0xFFFFF sizes that carry the payload cursor past the chunk
-    EveryType,     // every type byte 0x00-0xFF; every audio and video subtype
-    CutInTable,    // a media chunk, then one cut inside its record table
-    CutInPayload,  // a media chunk, then one cut inside its payloads: 200,000 bytes
-};
-
-inline constexpr std::array AdversarialKinds{
-    TAdversarialKind::EmptyTable, TAdversarialKind::FullTable,    TAdversarialKind::OversizeTable,
-    TAdversarialKind::ShortSizes, TAdversarialKind::RunawaySizes, TAdversarialKind::EveryType,
-    TAdversarialKind::CutInTable, TAdversarialKind::CutInPayload,
-};
-
-// "empty-table", "full-table", ... as the command line spells them.
-std::string_view AdversarialKindName(TAdversarialKind kind) noexcept;
-std::optional<TAdversarialKind> ParseAdversarialKind(std::string_view name) noexcept;
-
-std::vector<std::uint8_t> GenerateAdversarialStream(TAdversarialKind kind, std::uint64_t seed);
 
 } // namespace ravelin
