@@ -8,41 +8,12 @@
 
 namespace ravelin {
 
-namespace {
-
-void PutBigEndian(std::span<std::uint8_t> to, std::size_t at, std::uint64_t value, int width)
-{
-    for (int i = 0; i < width; ++i)
-        to[at + static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
-}
-
-} // namespace
-
-TRecordHeaderBytes EncodeRecordHeader(std::uint32_t size, std::uint8_t subtype, std::uint8_t type,
-                                      std::uint64_t timestamp) noexcept
-{
-    TRecordHeaderBytes header{};
-    header[0] = static_cast<std::uint8_t>(size >> 12); // size bits 19-12
-    header[1] = static_cast<std::uint8_t>(size >> 4);  // size bits 11-4
-    header[2] =
-        static_cast<std::uint8_t>(((size & 0x0F) << 4) | (subtype & 0x0F)); // size 3-0, subtype
-    header[3] = type;
-    PutBigEndian(header, 8, timestamp, 8);
-    return header;
-}
-
 TRecordHeaderBytes EncodeInlineRecordHeader(std::uint8_t type, std::uint8_t subtype,
                                             std::uint8_t data0, std::uint8_t data1,
                                             std::uint64_t timestamp) noexcept
 {
-    TRecordHeaderBytes header{};
-    header[0] = static_cast<std::uint8_t>(0x80 | (data0 >> 4));
-    header[1] = static_cast<std::uint8_t>((data0 << 4) | (data1 >> 4));
-    header[2] = static_cast<std::uint8_t>((data1 << 4) | (subtype & 0x0F));
-    header[3] = type;
-    PutBigEndian(header, 8, timestamp, 8);
-    return header;
+    return EncodeRecordHeader(0x80000 | std::uint32_t{data0} << 8 | data1, subtype, type,
+                              timestamp);
 }
 
 namespace {

@@ -4,10 +4,10 @@
 // (AdversarialStreams.h) streams made to break a reader.
 
 #include "stream/Chunk.h"
+#include "stream/RecordHeader.h"
 #include "tools/AdversarialStreams.h"
 #include "tools/Random.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,17 +17,9 @@
 
 namespace ravelin {
 
-using TRecordHeaderBytes = std::array<std::uint8_t, RecordHeaderSize>;
-
-// A record header: size in bits 19-0 of bytes 0-2, subtype in the low
-// nibble of byte 2, type in byte 3, and a big-endian timestamp in
-// nanoseconds in bytes 8-15.
-TRecordHeaderBytes EncodeRecordHeader(std::uint32_t size, std::uint8_t subtype, std::uint8_t type,
-                                      std::uint64_t timestamp = 0) noexcept;
-
 // A record that carries two data bytes inline and has no payload, as caption
 // records do: bit 7 of byte 0 set, the data bytes in the 16 bits below the
-// top nibble of bytes 0-2. Its decoded size is 0x80000 or more.
+// top nibble of bytes 0-2. Its decoded size is 0x80000 | data0 << 8 | data1.
 TRecordHeaderBytes EncodeInlineRecordHeader(std::uint8_t type, std::uint8_t subtype,
                                             std::uint8_t data0, std::uint8_t data1,
                                             std::uint64_t timestamp = 0) noexcept;
