@@ -25,13 +25,20 @@ TArgument Error(std::string error)
     return argument;
 }
 
-std::optional<TOptionSpec> FindLong(std::span<const TOptionSpec> options,
-                                    std::string_view name) noexcept
+// The options a long name means: the one of that name, or else every one
+// whose name it begins, as getopt_long takes unambiguous abbreviations.
+std::vector<TOptionSpec> FindLong(std::span<const TOptionSpec> options, std::string_view name)
 {
-    for (const TOptionSpec& option : options)
-        if (!option.Long.empty() && option.Long == name)
-            return option;
-    return std::nullopt;
+    std::vector<TOptionSpec> found;
+    if (name.empty())
+        return found;
+    for (const TOptionSpec& option : options) {
+        if (option.Long == name)
+            return {option};
+        if (option.Long.starts_with(name))
+            found.push_back(option);
+    }
+    return found;
 }
 
 std::optional<TOptionSpec> FindShort(std::span<const TOptionSpec> options, char name) noexcept
@@ -40,6 +47,64 @@ std::optional<TOptionSpec> FindShort(std::span<const TOptionSpec> options, char 
         if (option.Short != '\0' && option.Short == name)
             return option;
     return std::nullopt;
+}
+
+// The option args[at] starts, its value included (at moves past a value
+// that is the next argument), or the Error that it is wrong.
+TArgument ReadOption(std::span<const std::string_view> args, std::size_t& at,
+                     std::span<const TOptionSpec> options)
+{
+    const std::string_view arg = args[at];
+    const bool isLong = arg[1] == '-';
+
+    // "--name", "--name=value", "-x", "-xvalue".
+    std::optional<TOptionSpec> option;
+    std::optional<std::string_view> attached;
+    std::string_view spelled;
+    if (isLong) {
+        std::string_view name = arg.substr(2);
+        if (const auto equals = name.find('='); equals != std::string_view::npos) {
+            attached = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        spelled = arg.substr(0, 2 + name.size());
+        const std::vector<TOptionSpec> found = FindLong(options, name);
+        if (found.size() > 1) {
+            std::string error =
+                Joined({"option ", Quoted(spelled), " is ambiguous; possibilities:"});
+            for (const TOptionSpec& candidate : found)
+                error += Joined({" '--", candidate.Long, "'"});
+            return Error(std::move(error));
+        }
+        if (found.size() == 1)
+            option = found.front();
+    } else {
+        spelled = arg.substr(0, 2);
+        option = FindShort(options, arg[1]);
+        if (arg.size() > 2)
+            attached = arg.substr(2);
+    }
+    if (!option)
+        return Error(Joined({"unknown option ", Quoted(spelled)}));
+
+    TArgument argument;
+    argument.Kind = TArgument::TKind::Option;
+    argument.Id = option->Id;
+    // An abbreviation is named in full: "--cou" is "--count".
+    argument.Name = isLong ? Joined({"--", option->Long}) : std::string(spelled);
+    if (option->TakesValue) {
+        if (attached)
+            argument.Value = *attached;
+        else if (at + 1 < args.size())
+            argument.Value = args[++at];
+        else
+            return Error(Joined({"option ", Quoted(argument.Name), " needs a value"}));
+    } else if (attached) {
+        // No bundling of short flags: "-hx" is not "-h -x".
+        return isLong ? Error(Joined({"option ", Quoted(argument.Name), " takes no value"}))
+                      : Error(Joined({"unknown option ", Quoted(arg)}));
+    }
+    return argument;
 }
 
 } // namespace
@@ -54,64 +119,17 @@ std::vector<TArgument> ReadArguments(std::span<const std::string_view> args,
 {
     std::vector<TArgument> read;
     bool optionsEnded = false;
-
     for (std::size_t at = 0; at < args.size(); ++at) {
         const std::string_view arg = args[at];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            TArgument& positional = read.emplace_back();
-            positional.Value = arg;
-            continue;
-        }
-        if (arg == "--") {
+            read.emplace_back().Value = arg;
+        } else if (arg == "--") {
             optionsEnded = true;
-            continue;
-        }
-
-        // "--name", "--name=value", "-x", "-xvalue".
-        const bool isLong = arg[1] == '-';
-        std::optional<TOptionSpec> option;
-        std::optional<std::string_view> attached;
-        std::string_view spelled;
-        if (isLong) {
-            std::string_view name = arg.substr(2);
-            if (const auto equals = name.find('='); equals != std::string_view::npos) {
-                attached = name.substr(equals + 1);
-                name = name.substr(0, equals);
-            }
-            spelled = arg.substr(0, 2 + name.size());
-            option = FindLong(options, name);
         } else {
-            spelled = arg.substr(0, 2);
-            option = FindShort(options, arg[1]);
-            if (arg.size() > 2)
-                attached = arg.substr(2);
+            read.push_back(ReadOption(args, at, options));
+            if (read.back().Kind == TArgument::TKind::Error)
+                break;
         }
-        if (!option) {
-            read.push_back(Error(Joined({"unknown option ", Quoted(spelled)})));
-            return read;
-        }
-
-        TArgument argument;
-        argument.Kind = TArgument::TKind::Option;
-        argument.Id = option->Id;
-        argument.Name = std::string(spelled);
-        if (option->TakesValue) {
-            if (attached) {
-                argument.Value = *attached;
-            } else if (at + 1 < args.size()) {
-                argument.Value = args[++at];
-            } else {
-                read.push_back(Error(Joined({"option ", Quoted(argument.Name), " needs a value"})));
-                return read;
-            }
-        } else if (attached) {
-            // No bundling of short flags: "-hx" is not "-h -x".
-            read.push_back(
-                isLong ? Error(Joined({"option ", Quoted(argument.Name), " takes no value"}))
-                       : Error(Joined({"unknown option ", Quoted(arg)})));
-            return read;
-        }
-        read.push_back(std::move(argument));
     }
     return read;
 }

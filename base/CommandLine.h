@@ -36,10 +36,13 @@ struct TArgument {
 // Reads the arguments after the program name, GNU style, in order. A value
 // follows its option as the next argument, or directly ("-n3",
 // "--count=3"), and is taken as it is even when it starts with "-"
-// ("-o -5"). Anything else that does not start with "-", "-" alone, and
+// ("-o -5"). A long option may be shortened to any beginning that no other
+// option shares ("--cou" for "--count"); a whole name always means its own
+// option. Anything else that does not start with "-", "-" alone, and
 // everything after "--" are positional arguments. Short options are not
 // bundled: "-hx" for a flag -h is an unknown option. At the first argument
 // that is wrong, the list ends with an Error: "unknown option '--x'",
+// "option '--no' is ambiguous; possibilities: '--no-audio' '--no-video'",
 // "option '--count' needs a value", "option '--labels' takes no value".
 //
 // Values and positional arguments are views into args.

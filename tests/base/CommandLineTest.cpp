@@ -9,11 +9,15 @@
 namespace ravelin {
 namespace {
 
-constexpr std::array<TOptionSpec, 4> Options{{
+constexpr std::array<TOptionSpec, 8> Options{{
     {1, 'n', "count", true},
     {2, '\0', "labels", false},
     {3, 'h', "help", false},
     {4, 'o', "offset", true},
+    {5, '\0', "no-audio", false},
+    {6, '\0', "no-video", false},
+    {7, '\0', "json", false},
+    {8, '\0', "json-lines", false},
 }};
 
 // The arguments as one line: "1 --count=3" for an option (its Id, name and
@@ -84,6 +88,31 @@ TEST(CommandLine, StopsAtTheFirstWrongArgument)
         {{"--labels="}, "error: option '--labels' takes no value"},
         // What an option means is the tool's business: the reading goes on.
         {{"--help", "--bogus"}, "3 --help= | error: unknown option '--bogus'"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Args));
+        EXPECT_EQ(Described(c.Args), c.Read);
+    }
+}
+
+TEST(CommandLine, TakesUnambiguousBeginningsOfLongNames)
+{
+    const std::vector<TCase> cases = {
+        {{"--cou", "3"}, "1 --count=3"},
+        {{"--c=3"}, "1 --count=3"},
+        {{"--o", "-5"}, "4 --offset=-5"},
+        {{"--lab", "--no-v"}, "2 --labels= | 6 --no-video="},
+        // A whole name is never ambiguous, even where it begins another.
+        {{"--json", "--json-"}, "7 --json= | 8 --json-lines="},
+        {{"--js"}, "error: option '--js' is ambiguous; possibilities: '--json' '--json-lines'"},
+        {{"--no", "--labels"},
+         "error: option '--no' is ambiguous; possibilities: '--no-audio' '--no-video'"},
+        {{"--no=1"}, "error: option '--no' is ambiguous; possibilities: '--no-audio' '--no-video'"},
+        {{"--no-x"}, "error: unknown option '--no-x'"},
+        {{"--counts", "3"}, "error: unknown option '--counts'"},
+        // Errors about the option name it in full.
+        {{"--lab=yes"}, "error: option '--labels' takes no value"},
+        {{"--cou"}, "error: option '--count' needs a value"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Args));

@@ -20,9 +20,9 @@ endfunction()
 # A bad command line: exit 2, and the message and usage hint on standard error.
 function(expect_usage_error message)
   expect_exit(2 ${ARGN})
-  set(expected "ravelin-genstream: ${message}\nUsage: ravelin-genstream [options] --output FILE\n"
-               "Try 'ravelin-genstream --help' for more information.\n")
-  string(JOIN "" expected ${expected})
+  string(CONCAT expected "ravelin-genstream: ${message}\n"
+         "Usage: ravelin-genstream [options] --output FILE\n"
+         "Try 'ravelin-genstream --help' for more information.\n")
   if(NOT stderr STREQUAL expected)
     string(JOIN " " command ${ARGN})
     list(APPEND failures "'${command}': the error reads\n${stderr}expected\n${expected}")
@@ -82,6 +82,11 @@ if(NOT distinct EQUAL 1)
 endif()
 expect_exit(0 --chunks 0 --no-master --partial 3 --output "${out}")
 expect_size(3)
+# Long options shortened as far as they stay unambiguous.
+expect_exit(0 --ch 0 --no --par 3 --out "${out}")
+expect_size(3)
+expect_usage_error("option '--a' is ambiguous; possibilities: '--audio' '--adversarial'"
+                   --a mpeg -o "${out}")
 expect_exit(0 --adversarial cut-in-payload --seed 7 -o "${out}")
 expect_size(200000)
 
