@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -42,39 +43,64 @@ TColour ColourOf(const QTextCharFormat& format)
             static_cast<std::uint8_t>(colour.blue())};
 }
 
-// The document as ExampleRecordsListing writes a listing, read from the
-// QTextDocument itself: a block separator is the two characters of a line
-// break and carries the format of the block after it.
-std::string DescribeDocument(const QTextDocument& document)
-{
-    std::string description;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (!block.next().isValid() && block.length() == 1)
-            break; // the empty line after the last break
-        std::vector<TColour> colours;
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            colours.insert(colours.end(), static_cast<std::size_t>(it.fragment().length()),
-                           ColourOf(it.fragment().charFormat()));
-        if (block.next().isValid())
-            colours.insert(colours.end(), 2, ColourOf(block.next().charFormat()));
-        description += block.text().toStdString();
-        for (std::size_t at = 0; at < colours.size();) {
-            std::size_t runEnd = at + 1;
-            while (runEnd < colours.size() && colours[runEnd] == colours[at])
-                ++runEnd;
-            if (colours[at] != Colours::Black)
-                description += " [" + std::string(ColourName(colours[at])) + ' ' +
-                               std::to_string(at) + '+' + std::to_string(runEnd - at) + ']';
-            at = runEnd;
+// RichEdit1 as the user sees it, for DescribeView: the document's text, each
+// character in the colour the edit paints it in, which is its format in the
+// document with its block layout's formats over it. Line breaks are not
+// painted; for them it takes the colour the view answers for. Read after a
+// paint: blocks out of sight have no layout formats.
+class TPaintedView {
+public:
+    explicit TPaintedView(QPlainTextEdit& edit)
+    {
+        const TRichEditBinding view(edit);
+        for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next()) {
+            if (block.blockNumber() > 0) {
+                const auto at = static_cast<std::int64_t>(text_.size());
+                text_ += "\r\n";
+                colours_.insert(colours_.end(), {view.ColourAt(at), view.ColourAt(at + 1)});
+            }
+            const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                for (int at = fragment.position(); at < fragment.position() + fragment.length();
+                     ++at) {
+                    QTextCharFormat format = fragment.charFormat();
+                    const int column = at - block.position();
+                    for (const QTextLayout::FormatRange& range : ranges)
+                        if (column >= range.start && column < range.start + range.length)
+                            format.merge(range.format);
+                    colours_.push_back(ColourOf(format));
+                }
+            }
+            text_ += block.text().toStdString();
         }
-        description += '\n';
     }
-    return description;
+
+    const std::string& Text() const { return text_; }
+    TColour ColourAt(std::int64_t at) const { return colours_.at(static_cast<std::size_t>(at)); }
+
+private:
+    std::string text_;
+    std::vector<TColour> colours_;
+};
+
+// The lines of ExampleRecordsListing without their colour runs.
+std::vector<std::string> ExampleRecordsLines()
+{
+    std::vector<std::string> lines;
+    std::string_view rest = ExampleRecordsListing;
+    for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+        const std::string_view line = rest.substr(0, end);
+        lines.emplace_back(line.substr(0, line.find(" [")));
+        rest.remove_prefix(end + 1);
+    }
+    return lines;
 }
 
-void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              const QString& text = QString())
 {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers);
     QApplication::sendEvent(target, &release);
@@ -303,13 +329,15 @@ TEST_F(Form1Test, DisplayListsTheExampleRecordsInColour)
 {
     const TTempFile stream(ExampleRecordsChunk());
     form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    ShowActive();
     controls_.ConvertBtn->click();
+    QApplication::processEvents();
 
     EXPECT_TRUE(boxes_.Shown.empty());
     EXPECT_EQ(controls_.RecordLabel->text(), "Records: 2(dec)");
     EXPECT_EQ(controls_.FirstBytesLabel->text(), "First 4 bytes: 02 00 11 22");
+    EXPECT_EQ(DescribeView(TPaintedView(*controls_.RichEdit1)), ExampleRecordsListing);
     const QTextDocument& document = *controls_.RichEdit1->document();
-    EXPECT_EQ(DescribeDocument(document), ExampleRecordsListing);
 
     // Everything the run added is in the one stand-in for "Fixedsys", so the
     // columns line up.
@@ -320,6 +348,53 @@ TEST_F(Form1Test, DisplayListsTheExampleRecordsInColour)
                       QStringList{family});
     // The view is left on the last span the run coloured.
     EXPECT_EQ(controls_.RichEdit1->textCursor().selectedText(), "size=0000C");
+}
+
+// The colours belong to the characters: what the user types, a line split
+// with Enter and joined again with Backspace leave every other line as it
+// was and move the colours with their characters.
+TEST_F(Form1Test, UserEditsMoveTheColoursWithTheirCharacters)
+{
+    const TTempFile stream(ExampleRecordsChunk());
+    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    ShowActive();
+    controls_.ConvertBtn->click();
+    QPlainTextEdit& edit = *controls_.RichEdit1;
+    edit.setFocus();
+    const auto placeCaret = [&](int block, int column) {
+        QTextCursor caret = edit.textCursor();
+        caret.setPosition(edit.document()->findBlockByNumber(block).position() + column);
+        edit.setTextCursor(caret);
+    };
+    const auto shown = [&] {
+        QApplication::processEvents();
+        return DescribeView(TPaintedView(edit));
+    };
+    const std::vector<std::string> lines = ExampleRecordsLines();
+    ASSERT_EQ(lines.size(), 3U);
+    const std::string& video = lines[0];
+    const std::string audio = lines[1] + " [green 52+10] [blue 63+7] [red 73+8] [red 121+15]\n";
+    ASSERT_EQ(shown(), video + " [green 52+10] [purple 63+7] [red 73+8]\n" + audio + " \n");
+
+    // Enter inside "size=00012": the new break takes the colour before it.
+    placeCaret(0, 60);
+    PressKey(&edit, Qt::Key_Return);
+    const std::string split = video.substr(0, 60) + " [green 52+10]\n" + video.substr(60) +
+                              " [green 0+2] [purple 3+7] [red 13+8]\n";
+    EXPECT_EQ(shown(), split + audio + " \n");
+
+    // Typed at the start of a line, in the colour of the line's first character.
+    placeCaret(2, 0);
+    PressKey(&edit, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+    EXPECT_EQ(shown(),
+              split + "X" + lines[1] + " [green 53+10] [blue 64+7] [red 74+8] [red 122+15]\n \n");
+
+    // Backspace at the start of the split-off line joins it to the line before.
+    placeCaret(1, 0);
+    PressKey(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(shown(), video + " [green 52+10] [purple 63+7] [red 73+8]\nX" + lines[1] +
+                           " [green 53+10] [blue 64+7] [red 74+8] [red 122+15]\n \n");
+    EXPECT_TRUE(boxes_.Shown.empty());
 }
 
 // A listing longer than the view ends with the last coloured span in sight.
