@@ -2,7 +2,8 @@
 // generated stream, Display and the first paint after it, measured side by
 // side with the floor, Qt's own setPlainText of the same text (uncoloured)
 // into a plain edit of the same size and font, and its first paint. Repeated
-// in turns; medians and their ratio. Also the memory of a full view.
+// in turns; medians and their ratio. The views start empty, and once more
+// full, as at a second Display. Also the memory of a full view.
 //
 //   ravelin_window_bench [REPETITIONS]
 
@@ -189,7 +190,8 @@ public:
             Fail("the run did not end at the view's capacity");
     }
 
-    void Measure(const char* name, int chunks)
+    // over: each run replaces a view as full as its own, not an empty one.
+    void Measure(const char* name, int chunks, bool over = false)
     {
         Display(chunks); // the text for the floor, and a first run
         const QString text = view_.toPlainText();
@@ -202,10 +204,10 @@ public:
             // In turns, so that what else the machine does falls on both.
             const bool floorFirst = repetition % 2 == 1;
             if (floorFirst)
-                floors.push_back(Floor(text));
-            runs.push_back(Display(chunks));
+                floors.push_back(Floor(text, over));
+            runs.push_back(Display(chunks, over));
             if (!floorFirst)
-                floors.push_back(Floor(text));
+                floors.push_back(Floor(text, over));
         }
         const double run = Median(runs);
         const double floor = Median(floors);
@@ -218,10 +220,11 @@ public:
     int Repetitions() const { return repetitions_; }
 
 private:
-    // Display on an empty view, to the end of its first paint.
-    double Display(int chunks)
+    // Display, to the end of its first paint.
+    double Display(int chunks, bool over = false)
     {
-        view_.clear();
+        if (!over)
+            view_.clear();
         Control<QLineEdit>(form_, "ChunksEdit").setText(QString::number(chunks));
         QApplication::processEvents();
         boxes_.Count = 0;
@@ -237,9 +240,12 @@ private:
         return time;
     }
 
-    double Floor(const QString& text)
+    double Floor(const QString& text, bool over)
     {
-        floor_.clear();
+        if (over)
+            floor_.setPlainText(text);
+        else
+            floor_.clear();
         QApplication::processEvents();
         floorPaints_.Count = 0;
         const double time = Milliseconds([&] {
@@ -286,5 +292,6 @@ int main(int argc, char* argv[])
                 "setPlainText", "ratio", "goal");
     bench.Measure("full", ravelin::StreamChunks);
     bench.Measure("100,000 lines", bench.LinesChunks());
+    bench.Measure("full over full", ravelin::StreamChunks, true);
     return 0;
 }
