@@ -632,19 +632,25 @@ TRichEditBinding::TRichEditBinding(QPlainTextEdit& edit, std::int64_t capacity)
     const QTextCursor selection = edit.textCursor();
     selectionStart_ = lines_.FromDocument(selection.selectionStart());
     selectionLength_ = lines_.FromDocument(selection.selectionEnd()) - selectionStart_;
-    edit_.setUndoRedoEnabled(false);
 }
 
 TRichEditBinding::~TRichEditBinding()
 {
     EndBatch();
-    edit_.setUndoRedoEnabled(undo_);
-    ShowInWidget();
+    if (edited_)
+        edit_.setUndoRedoEnabled(undo_);
+    // A binding that only read leaves the widget as it was, scrolled where
+    // the user left it.
+    if (acted_)
+        ShowInWidget();
 }
 
 QTextCursor& TRichEditBinding::Batch()
 {
+    acted_ = true;
     if (batch_.isNull()) {
+        edited_ = true;
+        edit_.setUndoRedoEnabled(false);
         batch_ = QTextCursor(edit_.document());
         batch_.beginEditBlock();
     }
@@ -685,6 +691,7 @@ void TRichEditBinding::Clear()
 
 void TRichEditBinding::SetColour(TColour colour)
 {
+    acted_ = true;
     if (selectionLength_ > 0)
         lines_.SetColour(selectionStart_, selectionStart_ + selectionLength_, colour);
     else
@@ -693,6 +700,7 @@ void TRichEditBinding::SetColour(TColour colour)
 
 void TRichEditBinding::SetFontName(std::string_view name)
 {
+    acted_ = true;
     if (selectionLength_ > 0) {
         lines_.SetFontName(selectionStart_, selectionStart_ + selectionLength_, name);
         return;
@@ -725,6 +733,7 @@ void TRichEditBinding::Select(std::int64_t start, std::int64_t length)
     const std::int64_t total = TextLength();
     start = std::clamp<std::int64_t>(start, 0, total);
     length = std::clamp<std::int64_t>(length, 0, total - start);
+    acted_ = true;
     selectionStart_ = lines_.Normalised(start);
     selectionLength_ = lines_.Normalised(start + length) - selectionStart_;
 }

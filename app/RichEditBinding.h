@@ -38,12 +38,12 @@ class TRichEditLines;
 // The model follows the user's edits, so typed text, Enter and deleted line
 // breaks move the colours with the characters they belong to.
 //
-// A binding lives for one run. It starts from the widget's selection, with
-// undo off, and gathers the lines it adds into slices that go into the
-// document in one edit block: laying out and repainting the view once per
-// line would make a long run crawl. Publish() (and the end of the binding)
-// hands the widget the text and the selection, which scrolls the caret into
-// sight; the widget is not touched in between.
+// A binding lives for one run. It starts from the widget's selection; from
+// its first edit on, undo is off. It gathers the lines it adds into slices
+// that go into the document in one edit block: laying out and repainting the
+// view once per line would make a long run crawl. Publish() (and the end of
+// a binding that did anything) hands the widget the text and the selection,
+// which scrolls the caret into sight; the widget is not touched in between.
 //
 // A colour or typeface set on an empty selection is kept for the text
 // inserted next, so a run's black "Fixedsys" reaches every line it adds.
@@ -82,7 +82,9 @@ private:
     TRichEditLines& lines_;
     std::int64_t capacity_;
     bool undo_;
-    QTextCursor batch_; // in an open edit block while it holds the document
+    bool edited_ = false; // the document, with undo off
+    bool acted_ = false;  // anything the widget is to show
+    QTextCursor batch_;   // in an open edit block while it holds the document
     std::int64_t selectionStart_ = 0;
     std::int64_t selectionLength_ = 0;
     QTextCharFormat insertFormat_;

@@ -5,8 +5,10 @@
 
 #include "BoxRecorder.h"
 #include "RichEditBinding.h"
+#include "display/MemoryTextView.h"
 #include "lines/RecordLine.h"
 #include "tests/support/ChunkBuilder.h"
+#include "tests/support/Recorders.h"
 #include "tests/support/TextViewContract.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -420,6 +423,64 @@ TEST_F(Form1Test, DisplayLeavesTheLastSpanInSight)
     EXPECT_TRUE(
         controls_.RichEdit1->viewport()->rect().contains(controls_.RichEdit1->cursorRect()));
     EXPECT_EQ(controls_.RichEdit1->textCursor().block().blockNumber(), 3 * 41 - 2);
+}
+
+std::vector<std::string> SplitLines(const std::string& description)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < description.size();) {
+        const std::size_t end = description.find('\n', start);
+        lines.push_back(description.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The colours go to the lines the edit paints: wherever the view is scrolled
+// to, the lines in sight show theirs.
+TEST_F(Form1Test, LinesComingIntoSightShowTheirColours)
+{
+    // Every line differs from its neighbours: kinds in turn, short payloads
+    // among them.
+    std::vector<std::uint8_t> bytes;
+    const std::array<std::uint8_t, 3> types{0xC0, 0xE0, 0x01};
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        TChunkBuilder builder;
+        for (std::uint32_t r = 0; r < 40; ++r)
+            builder.Record((r * 7 + k) % 24, 3, types[r % 3]);
+        const auto chunk = builder.Bytes();
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    }
+    const TTempFile stream(bytes);
+    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    controls_.ChunksEdit->setText("3");
+    TMemoryTextView reference;
+    TRecordedLabel records, firstBytes;
+    TRecordedMessages messages;
+    TDisplayRun().RunDisplay(form_.Settings(), {reference, records, firstBytes, messages});
+    const std::vector<std::string> expected = SplitLines(DescribeView(reference));
+
+    ShowActive();
+    controls_.ConvertBtn->click();
+    QPlainTextEdit& edit = *controls_.RichEdit1;
+    QScrollBar& scroll = *edit.verticalScrollBar();
+    for (const int value : {scroll.value(), 0, scroll.maximum() / 2}) {
+        scroll.setValue(value);
+        QApplication::processEvents();
+        const int first = edit.cursorForPosition(QPoint(0, 0)).blockNumber();
+        const int last =
+            edit.cursorForPosition(QPoint(0, edit.viewport()->height() - 1)).blockNumber();
+        ASSERT_EQ(first, value);
+        ASSERT_LT(first + 5, last);
+        const std::vector<std::string> shown = SplitLines(DescribeView(TPaintedView(edit)));
+        ASSERT_EQ(shown.size(), expected.size());
+        for (int line = first; line <= last; ++line)
+            EXPECT_EQ(shown[static_cast<std::size_t>(line)],
+                      expected[static_cast<std::size_t>(line)])
+                << "line " << line << ", scrolled to " << value;
+    }
+    // The lines are wider than the view.
+    EXPECT_GT(edit.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(Form1Test, TheRunsSelectionShowsOnlyWhileTheViewHasFocus)
