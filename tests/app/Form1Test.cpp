@@ -523,6 +523,20 @@ TEST_F(Form1Test, MalformedCountShowsTheConversionError)
     EXPECT_EQ(controls_.RecordLabel->text(), "Records: 0");
 }
 
+// The size field's text goes to the run as UTF-8, and the ten characters
+// after "<" are cut as characters: the box quotes them whole.
+TEST_F(Form1Test, ANonAsciiSizeShowsWholeCharactersInTheError)
+{
+    const TTempFile stream(ExampleRecordsChunk());
+    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    controls_.SizeEdit->setText(QStringLiteral("<123456789\u00FC"));
+    controls_.ConvertBtn->click();
+
+    const std::vector<TShownBox> expected{
+        {"'123456789\xC3\xBC' is not a valid integer value.", "Ravelin_app_tests", TBoxIcon::Stop}};
+    EXPECT_EQ(boxes_.Shown, expected);
+}
+
 TEST_F(Form1Test, MissingFileShowsTheFileErrorAndEndsTheRun)
 {
     const TTempFile neighbour(std::vector<std::uint8_t>{});
