@@ -14,7 +14,9 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QShortcut>
+#include <QStyleOption>
 #include <QUrl>
 
 #include <algorithm>
@@ -57,6 +59,31 @@ private:
     TRichEditBinding& view_;
 };
 
+// The application's style, and on a push button that has the focus also the
+// style's own focus frame, as check boxes and edits show the focus. Fusion
+// gives a default button the same highlighted outline with and without the
+// focus, so Tab reaching Display would look like nothing happened.
+class TFocusFrameStyle final : public QProxyStyle {
+public:
+    explicit TFocusFrameStyle(QWidget& button) : QProxyStyle(button.style()->name())
+    {
+        setParent(&button);
+        button.setStyle(this);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_PushButton || !(option->state & State_HasFocus))
+            return;
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(*option);
+        frame.rect = subElementRect(SE_PushButtonFocusRect, option, widget);
+        drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
+    }
+};
+
 std::string ToLocal(const QString& text)
 {
     return text.toLocal8Bit().toStdString();
@@ -83,6 +110,7 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
     for (QLabel* label : ui_->FormClient->findChildren<QLabel*>())
         label->adjustSize();
 
+    new TFocusFrameStyle(*ui_->ConvertBtn);
     connect(ui_->ConvertBtn, &QPushButton::clicked, this, &TForm1::ConvertBtnClick);
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, &TForm1::ChooseStreamFile);

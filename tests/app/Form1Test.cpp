@@ -260,6 +260,22 @@ TEST_F(Form1Test, FocusStartsInTheFileFieldAndTabFollowsTheDesignOrder)
     EXPECT_TRUE(controls_.RichEdit1->tabChangesFocus());
 }
 
+// Tab reaching Display shows on the button, and leaving it takes the sign
+// away again.
+TEST_F(Form1Test, DisplayShowsWhenTabGivesItTheFocus)
+{
+    ShowActive();
+    QPushButton& button = *controls_.ConvertBtn;
+    const QImage unfocused = button.grab().toImage();
+    for (int presses = 0; presses < 10 && QApplication::focusWidget() != &button; ++presses)
+        PressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &button);
+    EXPECT_NE(button.grab().toImage(), unfocused);
+    PressKey(&button, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), controls_.RichEdit1);
+    EXPECT_EQ(button.grab().toImage(), unfocused);
+}
+
 TEST_F(Form1Test, ResizeRuleFollowsTheOuterSize)
 {
     ShowActive();
