@@ -17,6 +17,7 @@
 #include <QProxyStyle>
 #include <QShortcut>
 #include <QStyleOption>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -95,7 +96,14 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Form1>()), boxes_(boxes)
 {
     ui_->setupUi(this);
+    designedOuterSize_ = size();
     move(DesignPosition);
+    settle_.setSingleShot(true);
+    settle_.setInterval(0);
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        FitDesignedFrame();
+        FormResize();
+    });
     ApplyDesignFonts();
 
     // The run colours its spans through the selection; while the view has
@@ -175,10 +183,35 @@ void TForm1::FormResize()
                                     controls.y() + controls.height());
 }
 
+// The design gives the window's outer size, frame included. The frame is
+// known only once a window manager has framed the shown window; then the
+// window is sized once so that its frame has the designed size. Without a
+// window manager there is no frame and nothing to do.
+void TForm1::FitDesignedFrame()
+{
+    if (framed_ || !isVisible() || windowState() != Qt::WindowNoState)
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isNull())
+        return;
+    framed_ = true;
+    resize(designedOuterSize_ - frame);
+}
+
+// The window manager may tell the frame's extents after the geometry they
+// belong to, with nothing to say they changed: the rule runs once more when
+// the events already queued are done.
+void TForm1::FrameMayHaveChanged()
+{
+    FitDesignedFrame();
+    FormResize();
+    settle_.start();
+}
+
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    FormResize();
+    FrameMayHaveChanged();
 }
 
 void TForm1::moveEvent(QMoveEvent* event)
@@ -186,7 +219,15 @@ void TForm1::moveEvent(QMoveEvent* event)
     // The window manager's frame becomes known with a move, and with it the
     // outer size.
     QWidget::moveEvent(event);
-    FormResize();
+    FrameMayHaveChanged();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    // Maximised windows lose their borders under some window managers.
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        FrameMayHaveChanged();
 }
 
 void TForm1::SetStreamFile(const QString& fileName)

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -26,11 +27,13 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -274,6 +277,58 @@ TEST_F(Form1Test, DisplayShowsWhenTabGivesItTheFocus)
     PressKey(&button, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), controls_.RichEdit1);
     EXPECT_EQ(button.grab().toImage(), unfocused);
+}
+
+// Processes events until the condition holds, for what a window manager does
+// in its own time; false when it did not happen within a few seconds.
+bool EventuallyHolds(const std::function<bool()>& condition)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.hasExpired(5000))
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The designed 790 x 434 is the outer size, frame included, whatever frame the
+// platform draws: the offscreen platform's own, a window manager's (the ctest
+// App.Form1UnderX.openbox runs this under openbox, with
+// RAVELIN_WINDOW_MANAGER set) or none (App.Form1UnderX.none). The resize rule
+// reads the frame too, maximised and back.
+TEST_F(Form1Test, TheFrameHasTheDesignedOuterSize)
+{
+    const QSize designed(790, 434);
+    const auto ruled = [&] {
+        const QSize outer = form_.frameGeometry().size();
+        return controls_.RichEdit1->size() == QSize(outer.width() - 30, outer.height() - 185);
+    };
+    form_.show();
+    const bool managed = !qEnvironmentVariableIsEmpty("RAVELIN_WINDOW_MANAGER");
+    if (managed) {
+        ASSERT_TRUE(EventuallyHolds([&] { return form_.frameGeometry() != form_.geometry(); }))
+            << "the window manager never framed the window";
+    }
+    EXPECT_TRUE(EventuallyHolds([&] { return form_.frameGeometry().size() == designed; }))
+        << form_.frameGeometry().width() << 'x' << form_.frameGeometry().height();
+    EXPECT_EQ(form_.frameGeometry().topLeft(), QPoint(196, 123));
+    EXPECT_EQ(controls_.RichEdit1->size(), QSize(760, 249));
+
+    form_.showMaximized();
+    // Without a window manager nothing maximises the window.
+    EventuallyHolds([&] { return form_.frameGeometry().size() != designed; });
+    QApplication::processEvents();
+    EXPECT_TRUE(ruled()) << "maximised: frame " << form_.frameGeometry().width() << 'x'
+                         << form_.frameGeometry().height() << ", view "
+                         << controls_.RichEdit1->width() << 'x' << controls_.RichEdit1->height();
+
+    form_.showNormal();
+    EXPECT_TRUE(EventuallyHolds([&] { return form_.frameGeometry().size() == designed; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(ruled());
 }
 
 TEST_F(Form1Test, ResizeRuleFollowsTheOuterSize)
