@@ -174,8 +174,8 @@ private:
 
     QPlainTextEdit& edit_;
     QPointer<QTextDocument> document_;
-    std::vector<TLine> lines_{1};
-    std::vector<std::int64_t> starts_{0};
+    std::vector<TLine> lines_ = std::vector<TLine>(1);
+    std::vector<std::int64_t> starts_ = std::vector<std::int64_t>(1, 0);
     QString pending_;
     QTextCharFormat pendingFormat_;
     std::size_t pendingFirst_ = 0;

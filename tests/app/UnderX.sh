@@ -6,6 +6,9 @@
 filter=Form1Test.TheFrameHasTheDesignedOuterSize
 # openbox runs its startup command from another folder.
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+# Under the sanitizers: what D-Bus keeps is not ours (XLeaks.supp).
+LSAN_OPTIONS="suppressions=$(dirname "$self")/XLeaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
 
 case "$1" in
 --inside-openbox) # on the X server: openbox runs the test once it manages the display
