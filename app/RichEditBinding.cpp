@@ -9,12 +9,14 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QList>
+#include <QMimeData>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -123,6 +125,8 @@ std::uint32_t RunFormat(const TLine& line, std::int32_t column)
 class TRichEditLines final : public QObject {
 public:
     static TRichEditLines& Of(QPlainTextEdit& edit);
+    // The edit's model, if a binding made one.
+    static const TRichEditLines* Find(const QPlainTextEdit& edit);
 
     std::int64_t Length() const { return starts_.back() + lines_.back().Length; }
     std::int32_t LastLineLength() const { return lines_.back().Length; }
@@ -143,6 +147,10 @@ public:
     void SetFontName(std::int64_t start, std::int64_t end, std::string_view name);
 
     std::string Text() const;
+    // Gives a copy of the document's text from documentPosition on (a
+    // selection put into a document of its own) the colours and typefaces
+    // the view shows over it.
+    void ShowFormatsIn(QTextDocument& copy, int documentPosition) const;
     // The character's format as the view shows it: its own, and over it
     // what selections gave it.
     QTextCharFormat FormatAt(std::int64_t position) const;
@@ -209,6 +217,14 @@ TRichEditLines& TRichEditLines::Of(QPlainTextEdit& edit)
             break;
         }
     return *new TRichEditLines(edit);
+}
+
+const TRichEditLines* TRichEditLines::Find(const QPlainTextEdit& edit)
+{
+    for (const QObject* child : edit.children())
+        if (const auto* lines = dynamic_cast<const TRichEditLines*>(child))
+            return lines->Follows() ? lines : nullptr;
+    return nullptr;
 }
 
 bool TRichEditLines::Mirrors() const
@@ -460,6 +476,27 @@ std::string TRichEditLines::Text() const
     return text;
 }
 
+void TRichEditLines::ShowFormatsIn(QTextDocument& copy, int documentPosition) const
+{
+    if (!Mirrors())
+        return;
+    std::size_t line = LineAtDocument(documentPosition);
+    // The copy's first line starts at this column of the model's.
+    auto shift = static_cast<std::int32_t>(DocumentStart(line) - documentPosition);
+    QTextCursor range(&copy);
+    for (QTextBlock block = copy.begin(); block.isValid() && line < lines_.size();
+         block = block.next(), ++line, shift = 0)
+        for (const TRun& run : lines_[line].Runs) {
+            const std::int32_t from = std::max(run.Start + shift, 0);
+            const std::int32_t to = std::min(run.End() + shift, block.length() - 1);
+            if (from >= to)
+                continue;
+            range.setPosition(block.position() + from);
+            range.setPosition(block.position() + to, QTextCursor::KeepAnchor);
+            range.mergeCharFormat(charFormats_[run.Format]);
+        }
+}
+
 // The format the character has in the document, or will have there;
 // column -1 is the line break.
 QTextCharFormat TRichEditLines::OwnFormat(std::size_t line, std::int32_t column) const
@@ -622,6 +659,20 @@ void TRichEditLines::ShowFormats(const QTextBlock& block)
     layout->setFormats(ranges);
     // Lays the block out again, without reporting a change of the text.
     edit_.document()->markContentsDirty(block.position(), block.length());
+}
+
+QMimeData* TRichEdit::createMimeDataFromSelection() const
+{
+    const QTextCursor selection = textCursor();
+    const QTextDocumentFragment fragment(selection);
+    QTextDocument copy;
+    QTextCursor(&copy).insertFragment(fragment);
+    if (const TRichEditLines* lines = TRichEditLines::Find(*this))
+        lines->ShowFormatsIn(copy, selection.selectionStart());
+    auto* data = new QMimeData;
+    data->setText(fragment.toPlainText());
+    data->setHtml(copy.toHtml());
+    return data;
 }
 
 TRichEditBinding::TRichEditBinding(QPlainTextEdit& edit, std::int64_t capacity)

@@ -2,6 +2,7 @@
 
 #include "display/TextView.h"
 
+#include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <QTextCursor>
 
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-class QPlainTextEdit;
+class QMimeData;
 class QTextDocument;
 
 namespace ravelin {
@@ -19,6 +20,19 @@ namespace ravelin {
 inline constexpr std::int64_t RichEditCapacity = 16'777'216;
 
 class TRichEditLines;
+
+// RichEdit1's class: a plain text edit whose copied text keeps the colours
+// and typefaces it shows, which are held beside the document (see below), in
+// the HTML of the clipboard as in the text itself.
+class TRichEdit final : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override;
+};
 
 // RichEdit1 as the Display run's text view.
 //

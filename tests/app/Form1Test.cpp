@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -34,6 +35,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,17 +55,29 @@ TColour ColourOf(const QTextCharFormat& format)
 // character in the colour the edit paints it in, which is its format in the
 // document with its block layout's formats over it. Line breaks are not
 // painted; for them it takes the colour the view answers for. Read after a
-// paint: blocks out of sight have no layout formats.
+// paint: blocks out of sight have no layout formats. Of a document of its
+// own (text pasted from the clipboard) it reads the formats, breaks black.
 class TPaintedView {
 public:
     explicit TPaintedView(QPlainTextEdit& edit)
     {
         const TRichEditBinding view(edit);
-        for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next()) {
+        Read(*edit.document(), &view);
+    }
+    explicit TPaintedView(const QTextDocument& document) { Read(document, nullptr); }
+
+    const std::string& Text() const { return text_; }
+    TColour ColourAt(std::int64_t at) const { return colours_.at(static_cast<std::size_t>(at)); }
+
+private:
+    void Read(const QTextDocument& document, const TRichEditBinding* view)
+    {
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             if (block.blockNumber() > 0) {
                 const auto at = static_cast<std::int64_t>(text_.size());
                 text_ += "\r\n";
-                colours_.insert(colours_.end(), {view.ColourAt(at), view.ColourAt(at + 1)});
+                for (const std::int64_t half : {at, at + 1})
+                    colours_.push_back(view ? view->ColourAt(half) : Colours::Black);
             }
             const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
             for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -82,10 +96,6 @@ public:
         }
     }
 
-    const std::string& Text() const { return text_; }
-    TColour ColourAt(std::int64_t at) const { return colours_.at(static_cast<std::size_t>(at)); }
-
-private:
     std::string text_;
     std::vector<TColour> colours_;
 };
@@ -469,6 +479,29 @@ TEST_F(Form1Test, UserEditsMoveTheColoursWithTheirCharacters)
     EXPECT_EQ(shown(), video + " [green 52+10] [purple 63+7] [red 73+8]\nX" + lines[1] +
                            " [green 53+10] [blue 64+7] [red 74+8] [red 122+15]\n \n");
     EXPECT_TRUE(boxes_.Shown.empty());
+}
+
+// What the user copies is the text, and in the clipboard's HTML the colours
+// it shows.
+TEST_F(Form1Test, CopiedTextKeepsTheColoursShown)
+{
+    const TTempFile stream(ExampleRecordsChunk());
+    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    controls_.ConvertBtn->click();
+    QPlainTextEdit& edit = *controls_.RichEdit1;
+    QTextCursor selection = edit.textCursor();
+    const int audio = edit.document()->findBlockByNumber(1).position();
+    selection.setPosition(audio + 50);
+    selection.setPosition(audio + 83, QTextCursor::KeepAnchor);
+    edit.setTextCursor(selection);
+    edit.copy();
+
+    const QMimeData& copied = *QApplication::clipboard()->mimeData();
+    const std::string text = ExampleRecordsLines()[1].substr(50, 33);
+    EXPECT_EQ(copied.text().toStdString(), text);
+    QTextDocument pasted;
+    pasted.setHtml(copied.html());
+    EXPECT_EQ(DescribeView(TPaintedView(pasted)), text + " [green 2+10] [blue 13+7] [red 23+8]\n");
 }
 
 // A listing longer than the view ends with the last coloured span in sight.
