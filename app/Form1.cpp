@@ -14,7 +14,10 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QShortcut>
+#include <QStyleOption>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -57,6 +60,31 @@ private:
     TRichEditBinding& view_;
 };
 
+// The application's style, and on a push button that has the focus also the
+// style's own focus frame, as check boxes and edits show the focus. Fusion
+// gives a default button the same highlighted outline with and without the
+// focus, so Tab reaching Display would look like nothing happened.
+class TFocusFrameStyle final : public QProxyStyle {
+public:
+    explicit TFocusFrameStyle(QWidget& button) : QProxyStyle(button.style()->name())
+    {
+        setParent(&button);
+        button.setStyle(this);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_PushButton || !(option->state & State_HasFocus))
+            return;
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(*option);
+        frame.rect = subElementRect(SE_PushButtonFocusRect, option, widget);
+        drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
+    }
+};
+
 std::string ToLocal(const QString& text)
 {
     return text.toLocal8Bit().toStdString();
@@ -68,7 +96,14 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Form1>()), boxes_(boxes)
 {
     ui_->setupUi(this);
+    designedOuterSize_ = size();
     move(DesignPosition);
+    settle_.setSingleShot(true);
+    settle_.setInterval(0);
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        FitDesignedFrame();
+        FormResize();
+    });
     ApplyDesignFonts();
 
     // The run colours its spans through the selection; while the view has
@@ -83,6 +118,7 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
     for (QLabel* label : ui_->FormClient->findChildren<QLabel*>())
         label->adjustSize();
 
+    new TFocusFrameStyle(*ui_->ConvertBtn);
     connect(ui_->ConvertBtn, &QPushButton::clicked, this, &TForm1::ConvertBtnClick);
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, &TForm1::ChooseStreamFile);
@@ -147,10 +183,35 @@ void TForm1::FormResize()
                                     controls.y() + controls.height());
 }
 
+// The design gives the window's outer size, frame included. The frame is
+// known only once a window manager has framed the shown window; then the
+// window is sized once so that its frame has the designed size. Without a
+// window manager there is no frame and nothing to do.
+void TForm1::FitDesignedFrame()
+{
+    if (framed_ || !isVisible() || windowState() != Qt::WindowNoState)
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isNull())
+        return;
+    framed_ = true;
+    resize(designedOuterSize_ - frame);
+}
+
+// The window manager may tell the frame's extents after the geometry they
+// belong to, with nothing to say they changed: the rule runs once more when
+// the events already queued are done.
+void TForm1::FrameMayHaveChanged()
+{
+    FitDesignedFrame();
+    FormResize();
+    settle_.start();
+}
+
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    FormResize();
+    FrameMayHaveChanged();
 }
 
 void TForm1::moveEvent(QMoveEvent* event)
@@ -158,7 +219,15 @@ void TForm1::moveEvent(QMoveEvent* event)
     // The window manager's frame becomes known with a move, and with it the
     // outer size.
     QWidget::moveEvent(event);
-    FormResize();
+    FrameMayHaveChanged();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    // Maximised windows lose their borders under some window managers.
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        FrameMayHaveChanged();
 }
 
 void TForm1::SetStreamFile(const QString& fileName)

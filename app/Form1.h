@@ -3,6 +3,8 @@
 #include "display/DisplayRun.h"
 #include "display/DisplaySettings.h"
 
+#include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -29,8 +31,8 @@ public:
     // Runs the display with the controls' settings; what the run raises goes
     // to the standard error display.
     void ConvertBtnClick();
-    // RichEdit1 follows the window's outer size: width - 30 by height - 185,
-    // or 10 high once the window is 195 or less.
+    // RichEdit1 follows the window's outer size, frame included: width - 30
+    // by height - 185, or 10 high once the window is 195 or less.
     void FormResize();
     // Puts a file name into StreamFileEdit (command line, drop, Ctrl+O).
     void SetStreamFile(const QString& fileName);
@@ -41,8 +43,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void FitDesignedFrame();
+    void FrameMayHaveChanged();
     void ApplyDesignFonts();
     bool RunsOnEnter(const QObject* control) const;
     bool TakeFileDrop(QEvent* event);
@@ -51,6 +56,9 @@ private:
     std::unique_ptr<Ui::Form1> ui_;
     TMessageBoxes& boxes_;
     TDisplayRun displayRun_;
+    QSize designedOuterSize_;
+    bool framed_ = false; // the frame was given the designed outer size
+    QTimer settle_;
 };
 
 } // namespace ravelin

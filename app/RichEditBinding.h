@@ -2,6 +2,7 @@
 
 #include "display/TextView.h"
 
+#include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <QTextCursor>
 
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-class QPlainTextEdit;
+class QMimeData;
 class QTextDocument;
 
 namespace ravelin {
@@ -18,20 +19,45 @@ namespace ravelin {
 // limit of the rich text control the window was designed around.
 inline constexpr std::int64_t RichEditCapacity = 16'777'216;
 
+class TRichEditLines;
+
+// RichEdit1's class: a plain text edit whose copied text keeps the colours
+// and typefaces it shows, which are held beside the document (see below), in
+// the HTML of the clipboard as in the text itself.
+class TRichEdit final : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override;
+};
+
 // RichEdit1 as the Display run's text view.
 //
 // The run counts every line break as two characters (CR LF), while a
-// QTextDocument separates its blocks by one character; whatever the view
-// holds, typed text included, block b starts at CR-LF position
-// position(b) + b. Lengths come from the document's own counts and positions
-// are mapped through block numbers, so no call walks the whole text.
+// QTextDocument separates its blocks by one character. The edit keeps a
+// model of its lines beside the document (TRichEditLines, made by the first
+// binding and living as long as the edit): each line's length, its start in
+// the run's counting, and the colours and typefaces set on ranges of it. Text
+// length, selections and colours are computed there, so no call walks the
+// document.
 //
-// A binding lives for one run. It starts from the widget's selection and
-// gathers the run's edits in one edit block on the document, with undo off:
-// laying out and repainting the view once per edited line would make a long
-// run crawl. Publish() (and the end of the binding) hands the widget the
-// document and the selection, which scrolls the caret into sight; the
-// widget is not touched in between.
+// Colours and typefaces given to a selection stay beside the text too: the
+// edit shows them as the layout formats of the blocks it paints, the way a
+// syntax highlighter colours, because formats held in the document's own
+// fragments cost more than the text itself to insert. Text inserted with a
+// format (a run's black "Fixedsys", or typed text) keeps it in the document.
+// The model follows the user's edits, so typed text, Enter and deleted line
+// breaks move the colours with the characters they belong to.
+//
+// A binding lives for one run. It starts from the widget's selection; from
+// its first edit on, undo is off. It gathers the lines it adds into slices
+// that go into the document in one edit block: laying out and repainting the
+// view once per line would make a long run crawl. Publish() (and the end of
+// a binding that did anything) hands the widget the text and the selection,
+// which scrolls the caret into sight; the widget is not touched in between.
 //
 // A colour or typeface set on an empty selection is kept for the text
 // inserted next, so a run's black "Fixedsys" reaches every line it adds.
@@ -58,25 +84,23 @@ public:
     std::string Text() const;
     TColour ColourAt(std::int64_t position) const;
     std::string FontNameAt(std::int64_t position) const;
-    std::int64_t SelectionStart() const;
-    std::int64_t SelectionLength() const;
+    std::int64_t SelectionStart() const { return selectionStart_; }
+    std::int64_t SelectionLength() const { return selectionLength_; }
 
 private:
-    QTextDocument& Document() const;
+    QTextCursor& Batch();
+    void EndBatch();
     void ShowInWidget();
-    // CR-LF position -> document position; the second half of a break maps
-    // behind the break.
-    int ToDocument(std::int64_t position) const;
-    std::int64_t FromDocument(int position) const;
-    QTextCharFormat FormatAt(std::int64_t position) const;
-    void ApplyFormat(const QTextCharFormat& format);
 
     QPlainTextEdit& edit_;
+    TRichEditLines& lines_;
     std::int64_t capacity_;
     bool undo_;
-    QString fallbackFamily_;
-    QTextCursor batch_;
-    QTextCursor selection_;
+    bool edited_ = false; // the document, with undo off
+    bool acted_ = false;  // anything the widget is to show
+    QTextCursor batch_;   // in an open edit block while it holds the document
+    std::int64_t selectionStart_ = 0;
+    std::int64_t selectionLength_ = 0;
     QTextCharFormat insertFormat_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/HexText.h"
 #include "base/IntegerText.h"
+#include "base/Utf8Text.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,10 +26,13 @@ bool SizePasses(std::string_view expression, std::uint32_t size)
         return true;
     bool shown = true;
     const char first = expression.empty() ? '\0' : expression.front();
+    // At most ten characters follow "<" or ">", cut between characters so
+    // that the error quoting them stays valid text.
+    const auto bound = [expression] { return Utf8Prefix(expression.substr(1), 10); };
     // Each test converts its own text afresh, in this order.
-    if (first == '<' && static_cast<std::uint32_t>(StrToInt(expression.substr(1, 10))) <= size)
+    if (first == '<' && static_cast<std::uint32_t>(StrToInt(bound())) <= size)
         shown = false;
-    if (first == '>' && static_cast<std::uint32_t>(StrToInt(expression.substr(1, 10))) >= size)
+    if (first == '>' && static_cast<std::uint32_t>(StrToInt(bound())) >= size)
         shown = false;
     if (first != '<' && first != '>' && static_cast<std::uint32_t>(StrToInt(expression)) != size)
         shown = false;

@@ -84,7 +84,8 @@ std::string FirstBytesCaption(std::span<const std::uint8_t, 4> firstBytes);
 // Whether the size expression keeps a record of this size: "*" keeps all,
 // "<n" sizes below n, ">n" sizes above n, a plain number exactly that size,
 // compared as unsigned 32-bit numbers. "<" and ">" take at most the ten
-// characters after them. Throws EConvertError for a malformed number.
+// characters after them (UTF-8 characters: a byte that is not part of one
+// counts as one). Throws EConvertError for a malformed number.
 bool SizePasses(std::string_view expression, std::uint32_t size);
 
 } // namespace ravelin

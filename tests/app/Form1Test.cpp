@@ -5,12 +5,16 @@
 
 #include "BoxRecorder.h"
 #include "RichEditBinding.h"
+#include "display/MemoryTextView.h"
 #include "lines/RecordLine.h"
 #include "tests/support/ChunkBuilder.h"
+#include "tests/support/Recorders.h"
 #include "tests/support/TextViewContract.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -23,10 +27,15 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,39 +51,72 @@ TColour ColourOf(const QTextCharFormat& format)
             static_cast<std::uint8_t>(colour.blue())};
 }
 
-// The document as ExampleRecordsListing writes a listing, read from the
-// QTextDocument itself: a block separator is the two characters of a line
-// break and carries the format of the block after it.
-std::string DescribeDocument(const QTextDocument& document)
-{
-    std::string description;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (!block.next().isValid() && block.length() == 1)
-            break; // the empty line after the last break
-        std::vector<TColour> colours;
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            colours.insert(colours.end(), static_cast<std::size_t>(it.fragment().length()),
-                           ColourOf(it.fragment().charFormat()));
-        if (block.next().isValid())
-            colours.insert(colours.end(), 2, ColourOf(block.next().charFormat()));
-        description += block.text().toStdString();
-        for (std::size_t at = 0; at < colours.size();) {
-            std::size_t runEnd = at + 1;
-            while (runEnd < colours.size() && colours[runEnd] == colours[at])
-                ++runEnd;
-            if (colours[at] != Colours::Black)
-                description += " [" + std::string(ColourName(colours[at])) + ' ' +
-                               std::to_string(at) + '+' + std::to_string(runEnd - at) + ']';
-            at = runEnd;
-        }
-        description += '\n';
+// RichEdit1 as the user sees it, for DescribeView: the document's text, each
+// character in the colour the edit paints it in, which is its format in the
+// document with its block layout's formats over it. Line breaks are not
+// painted; for them it takes the colour the view answers for. Read after a
+// paint: blocks out of sight have no layout formats. Of a document of its
+// own (text pasted from the clipboard) it reads the formats, breaks black.
+class TPaintedView {
+public:
+    explicit TPaintedView(QPlainTextEdit& edit)
+    {
+        const TRichEditBinding view(edit);
+        Read(*edit.document(), &view);
     }
-    return description;
+    explicit TPaintedView(const QTextDocument& document) { Read(document, nullptr); }
+
+    const std::string& Text() const { return text_; }
+    TColour ColourAt(std::int64_t at) const { return colours_.at(static_cast<std::size_t>(at)); }
+
+private:
+    void Read(const QTextDocument& document, const TRichEditBinding* view)
+    {
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            if (block.blockNumber() > 0) {
+                const auto at = static_cast<std::int64_t>(text_.size());
+                text_ += "\r\n";
+                for (const std::int64_t half : {at, at + 1})
+                    colours_.push_back(view ? view->ColourAt(half) : Colours::Black);
+            }
+            const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                for (int at = fragment.position(); at < fragment.position() + fragment.length();
+                     ++at) {
+                    QTextCharFormat format = fragment.charFormat();
+                    const int column = at - block.position();
+                    for (const QTextLayout::FormatRange& range : ranges)
+                        if (column >= range.start && column < range.start + range.length)
+                            format.merge(range.format);
+                    colours_.push_back(ColourOf(format));
+                }
+            }
+            text_ += block.text().toStdString();
+        }
+    }
+
+    std::string text_;
+    std::vector<TColour> colours_;
+};
+
+// The lines of ExampleRecordsListing without their colour runs.
+std::vector<std::string> ExampleRecordsLines()
+{
+    std::vector<std::string> lines;
+    std::string_view rest = ExampleRecordsListing;
+    for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+        const std::string_view line = rest.substr(0, end);
+        lines.emplace_back(line.substr(0, line.find(" [")));
+        rest.remove_prefix(end + 1);
+    }
+    return lines;
 }
 
-void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              const QString& text = QString())
 {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers);
     QApplication::sendEvent(target, &release);
@@ -231,6 +273,74 @@ TEST_F(Form1Test, FocusStartsInTheFileFieldAndTabFollowsTheDesignOrder)
     EXPECT_TRUE(controls_.RichEdit1->tabChangesFocus());
 }
 
+// Tab reaching Display shows on the button, and leaving it takes the sign
+// away again.
+TEST_F(Form1Test, DisplayShowsWhenTabGivesItTheFocus)
+{
+    ShowActive();
+    QPushButton& button = *controls_.ConvertBtn;
+    const QImage unfocused = button.grab().toImage();
+    for (int presses = 0; presses < 10 && QApplication::focusWidget() != &button; ++presses)
+        PressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &button);
+    EXPECT_NE(button.grab().toImage(), unfocused);
+    PressKey(&button, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), controls_.RichEdit1);
+    EXPECT_EQ(button.grab().toImage(), unfocused);
+}
+
+// Processes events until the condition holds, for what a window manager does
+// in its own time; false when it did not happen within a few seconds.
+bool EventuallyHolds(const std::function<bool()>& condition)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.hasExpired(5000))
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The designed 790 x 434 is the outer size, frame included, whatever frame the
+// platform draws: the offscreen platform's own, a window manager's (the ctest
+// App.Form1UnderX.openbox runs this under openbox, with
+// RAVELIN_WINDOW_MANAGER set) or none (App.Form1UnderX.none). The resize rule
+// reads the frame too, maximised and back.
+TEST_F(Form1Test, TheFrameHasTheDesignedOuterSize)
+{
+    const QSize designed(790, 434);
+    const auto ruled = [&] {
+        const QSize outer = form_.frameGeometry().size();
+        return controls_.RichEdit1->size() == QSize(outer.width() - 30, outer.height() - 185);
+    };
+    form_.show();
+    const bool managed = !qEnvironmentVariableIsEmpty("RAVELIN_WINDOW_MANAGER");
+    if (managed) {
+        ASSERT_TRUE(EventuallyHolds([&] { return form_.frameGeometry() != form_.geometry(); }))
+            << "the window manager never framed the window";
+    }
+    EXPECT_TRUE(EventuallyHolds([&] { return form_.frameGeometry().size() == designed; }))
+        << form_.frameGeometry().width() << 'x' << form_.frameGeometry().height();
+    EXPECT_EQ(form_.frameGeometry().topLeft(), QPoint(196, 123));
+    EXPECT_EQ(controls_.RichEdit1->size(), QSize(760, 249));
+
+    form_.showMaximized();
+    // Without a window manager nothing maximises the window.
+    EventuallyHolds([&] { return form_.frameGeometry().size() != designed; });
+    QApplication::processEvents();
+    EXPECT_TRUE(ruled()) << "maximised: frame " << form_.frameGeometry().width() << 'x'
+                         << form_.frameGeometry().height() << ", view "
+                         << controls_.RichEdit1->width() << 'x' << controls_.RichEdit1->height();
+
+    form_.showNormal();
+    EXPECT_TRUE(EventuallyHolds([&] { return form_.frameGeometry().size() == designed; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(ruled());
+}
+
 TEST_F(Form1Test, ResizeRuleFollowsTheOuterSize)
 {
     ShowActive();
@@ -303,13 +413,15 @@ TEST_F(Form1Test, DisplayListsTheExampleRecordsInColour)
 {
     const TTempFile stream(ExampleRecordsChunk());
     form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    ShowActive();
     controls_.ConvertBtn->click();
+    QApplication::processEvents();
 
     EXPECT_TRUE(boxes_.Shown.empty());
     EXPECT_EQ(controls_.RecordLabel->text(), "Records: 2(dec)");
     EXPECT_EQ(controls_.FirstBytesLabel->text(), "First 4 bytes: 02 00 11 22");
+    EXPECT_EQ(DescribeView(TPaintedView(*controls_.RichEdit1)), ExampleRecordsListing);
     const QTextDocument& document = *controls_.RichEdit1->document();
-    EXPECT_EQ(DescribeDocument(document), ExampleRecordsListing);
 
     // Everything the run added is in the one stand-in for "Fixedsys", so the
     // columns line up.
@@ -320,6 +432,76 @@ TEST_F(Form1Test, DisplayListsTheExampleRecordsInColour)
                       QStringList{family});
     // The view is left on the last span the run coloured.
     EXPECT_EQ(controls_.RichEdit1->textCursor().selectedText(), "size=0000C");
+}
+
+// The colours belong to the characters: what the user types, a line split
+// with Enter and joined again with Backspace leave every other line as it
+// was and move the colours with their characters.
+TEST_F(Form1Test, UserEditsMoveTheColoursWithTheirCharacters)
+{
+    const TTempFile stream(ExampleRecordsChunk());
+    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    ShowActive();
+    controls_.ConvertBtn->click();
+    QPlainTextEdit& edit = *controls_.RichEdit1;
+    edit.setFocus();
+    const auto placeCaret = [&](int block, int column) {
+        QTextCursor caret = edit.textCursor();
+        caret.setPosition(edit.document()->findBlockByNumber(block).position() + column);
+        edit.setTextCursor(caret);
+    };
+    const auto shown = [&] {
+        QApplication::processEvents();
+        return DescribeView(TPaintedView(edit));
+    };
+    const std::vector<std::string> lines = ExampleRecordsLines();
+    ASSERT_EQ(lines.size(), 3U);
+    const std::string& video = lines[0];
+    const std::string audio = lines[1] + " [green 52+10] [blue 63+7] [red 73+8] [red 121+15]\n";
+    ASSERT_EQ(shown(), video + " [green 52+10] [purple 63+7] [red 73+8]\n" + audio + " \n");
+
+    // Enter inside "size=00012": the new break takes the colour before it.
+    placeCaret(0, 60);
+    PressKey(&edit, Qt::Key_Return);
+    const std::string split = video.substr(0, 60) + " [green 52+10]\n" + video.substr(60) +
+                              " [green 0+2] [purple 3+7] [red 13+8]\n";
+    EXPECT_EQ(shown(), split + audio + " \n");
+
+    // Typed at the start of a line, in the colour of the line's first character.
+    placeCaret(2, 0);
+    PressKey(&edit, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+    EXPECT_EQ(shown(),
+              split + "X" + lines[1] + " [green 53+10] [blue 64+7] [red 74+8] [red 122+15]\n \n");
+
+    // Backspace at the start of the split-off line joins it to the line before.
+    placeCaret(1, 0);
+    PressKey(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(shown(), video + " [green 52+10] [purple 63+7] [red 73+8]\nX" + lines[1] +
+                           " [green 53+10] [blue 64+7] [red 74+8] [red 122+15]\n \n");
+    EXPECT_TRUE(boxes_.Shown.empty());
+}
+
+// What the user copies is the text, and in the clipboard's HTML the colours
+// it shows.
+TEST_F(Form1Test, CopiedTextKeepsTheColoursShown)
+{
+    const TTempFile stream(ExampleRecordsChunk());
+    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    controls_.ConvertBtn->click();
+    QPlainTextEdit& edit = *controls_.RichEdit1;
+    QTextCursor selection = edit.textCursor();
+    const int audio = edit.document()->findBlockByNumber(1).position();
+    selection.setPosition(audio + 50);
+    selection.setPosition(audio + 83, QTextCursor::KeepAnchor);
+    edit.setTextCursor(selection);
+    edit.copy();
+
+    const QMimeData& copied = *QApplication::clipboard()->mimeData();
+    const std::string text = ExampleRecordsLines()[1].substr(50, 33);
+    EXPECT_EQ(copied.text().toStdString(), text);
+    QTextDocument pasted;
+    pasted.setHtml(copied.html());
+    EXPECT_EQ(DescribeView(TPaintedView(pasted)), text + " [green 2+10] [blue 13+7] [red 23+8]\n");
 }
 
 // A listing longer than the view ends with the last coloured span in sight.
@@ -345,6 +527,64 @@ TEST_F(Form1Test, DisplayLeavesTheLastSpanInSight)
     EXPECT_TRUE(
         controls_.RichEdit1->viewport()->rect().contains(controls_.RichEdit1->cursorRect()));
     EXPECT_EQ(controls_.RichEdit1->textCursor().block().blockNumber(), 3 * 41 - 2);
+}
+
+std::vector<std::string> SplitLines(const std::string& description)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < description.size();) {
+        const std::size_t end = description.find('\n', start);
+        lines.push_back(description.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The colours go to the lines the edit paints: wherever the view is scrolled
+// to, the lines in sight show theirs.
+TEST_F(Form1Test, LinesComingIntoSightShowTheirColours)
+{
+    // Every line differs from its neighbours: kinds in turn, short payloads
+    // among them.
+    std::vector<std::uint8_t> bytes;
+    const std::array<std::uint8_t, 3> types{0xC0, 0xE0, 0x01};
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        TChunkBuilder builder;
+        for (std::uint32_t r = 0; r < 40; ++r)
+            builder.Record((r * 7 + k) % 24, 3, types[r % 3]);
+        const auto chunk = builder.Bytes();
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    }
+    const TTempFile stream(bytes);
+    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    controls_.ChunksEdit->setText("3");
+    TMemoryTextView reference;
+    TRecordedLabel records, firstBytes;
+    TRecordedMessages messages;
+    TDisplayRun().RunDisplay(form_.Settings(), {reference, records, firstBytes, messages});
+    const std::vector<std::string> expected = SplitLines(DescribeView(reference));
+
+    ShowActive();
+    controls_.ConvertBtn->click();
+    QPlainTextEdit& edit = *controls_.RichEdit1;
+    QScrollBar& scroll = *edit.verticalScrollBar();
+    for (const int value : {scroll.value(), 0, scroll.maximum() / 2}) {
+        scroll.setValue(value);
+        QApplication::processEvents();
+        const int first = edit.cursorForPosition(QPoint(0, 0)).blockNumber();
+        const int last =
+            edit.cursorForPosition(QPoint(0, edit.viewport()->height() - 1)).blockNumber();
+        ASSERT_EQ(first, value);
+        ASSERT_LT(first + 5, last);
+        const std::vector<std::string> shown = SplitLines(DescribeView(TPaintedView(edit)));
+        ASSERT_EQ(shown.size(), expected.size());
+        for (int line = first; line <= last; ++line)
+            EXPECT_EQ(shown[static_cast<std::size_t>(line)],
+                      expected[static_cast<std::size_t>(line)])
+                << "line " << line << ", scrolled to " << value;
+    }
+    // The lines are wider than the view.
+    EXPECT_GT(edit.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(Form1Test, TheRunsSelectionShowsOnlyWhileTheViewHasFocus)
@@ -385,6 +625,20 @@ TEST_F(Form1Test, MalformedCountShowsTheConversionError)
     EXPECT_EQ(boxes_.Shown, expected);
     EXPECT_TRUE(controls_.RichEdit1->document()->isEmpty()); // cleared before the count was read
     EXPECT_EQ(controls_.RecordLabel->text(), "Records: 0");
+}
+
+// The size field's text goes to the run as UTF-8, and the ten characters
+// after "<" are cut as characters: the box quotes them whole.
+TEST_F(Form1Test, ANonAsciiSizeShowsWholeCharactersInTheError)
+{
+    const TTempFile stream(ExampleRecordsChunk());
+    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    controls_.SizeEdit->setText(QStringLiteral("<123456789\u00FC"));
+    controls_.ConvertBtn->click();
+
+    const std::vector<TShownBox> expected{
+        {"'123456789\xC3\xBC' is not a valid integer value.", "Ravelin_app_tests", TBoxIcon::Stop}};
+    EXPECT_EQ(boxes_.Shown, expected);
 }
 
 TEST_F(Form1Test, MissingFileShowsTheFileErrorAndEndsTheRun)

@@ -51,6 +51,28 @@ TEST(TextViewRichEdit, TypedTextCountsItsLineBreaksAsTwo)
     EXPECT_EQ(view.TextLength(), 11);
 }
 
+// Reading the view back (as the window tests do) leaves the user's edit as
+// it was: caret, scroll position and what undo can take back.
+TEST(TextViewRichEdit, ABindingThatOnlyReadsLeavesTheEditAsItWas)
+{
+    QPlainTextEdit edit;
+    edit.setPlainText("ab\ncd");
+    QTextCursor typing(edit.document());
+    typing.movePosition(QTextCursor::End);
+    typing.insertText("e");
+    QTextCursor caret = edit.textCursor();
+    caret.setPosition(1);
+    edit.setTextCursor(caret);
+    {
+        const TRichEditBinding view(edit);
+        EXPECT_EQ(view.Text(), "ab\r\ncde");
+        EXPECT_EQ(view.ColourAt(1), Colours::Black);
+    }
+    EXPECT_EQ(edit.textCursor().position(), 1);
+    EXPECT_FALSE(edit.textCursor().hasSelection());
+    EXPECT_TRUE(edit.document()->isUndoAvailable());
+}
+
 TEST(TextViewRichEdit, PositionsMapToTheRightLineInALongText)
 {
     // Lines of differing lengths, so a position mapped through the wrong line

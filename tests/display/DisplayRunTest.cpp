@@ -122,7 +122,8 @@ TEST(DisplayRun, SizeExpressionsSelectRecords)
         {" 7", {1, 6}},
         {"<-1", {0, 1, 2, 3, 4, 5, 6}}, // -1 compares as 4294967295
         {">-1", {}},
-        {"<00000000016", {0}}, // only "0000000001" is converted
+        {"<00000000016", {0}},        // only "0000000001" is converted
+        {"<0000000001\xC3\xBC", {0}}, // ten characters, the eleventh is two bytes
         {"< 5", {0}},
         {">16", {5}},
     };
@@ -154,6 +155,10 @@ TEST(DisplayRun, MalformedSizeExpressionStopsAtTheFirstRecord)
         {"12 ", "'12 ' is not a valid integer value"},
         {"* ", "'* ' is not a valid integer value"},
         {"<12x", "'12x' is not a valid integer value"},
+        // Ten characters, not ten bytes: the message keeps whole characters.
+        {"<123456789\xC3\xBC", "'123456789\xC3\xBC' is not a valid integer value"},
+        {">123456789\xE2\x82\xACx", "'123456789\xE2\x82\xAC' is not a valid integer value"},
+        {"<12345678\xFFxy", "'12345678\xFFx' is not a valid integer value"},
     };
     for (bool typesOn : {true, false}) {
         for (const auto& c : cases) {

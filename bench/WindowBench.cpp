@@ -1,0 +1,297 @@
+// The window filling RichEdit1: the real form on Qt's offscreen platform, a
+// generated stream, Display and the first paint after it, measured side by
+// side with the floor, Qt's own setPlainText of the same text (uncoloured)
+// into a plain edit of the same size and font, and its first paint. Repeated
+// in turns; medians and their ratio. The views start empty, and once more
+// full, as at a second Display. Also the memory of a full view.
+//
+//   ravelin_window_bench [REPETITIONS]
+
+#include "Form1.h"
+#include "MessageBoxes.h"
+#include "display/DisplayRun.h"
+#include "tools/StreamGenerator.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ravelin {
+namespace {
+
+// Enough media chunks of 70 to 180 records to pass the view's capacity.
+constexpr int StreamChunks = 1200;
+constexpr std::int64_t GoalLines = 100'000;
+constexpr double GoalRatio = 1.5;
+constexpr long GoalMiB = 150;
+
+class TStreamFile {
+public:
+    TStreamFile() : path_(std::filesystem::temp_directory_path() / "ravelin-window-bench.ty")
+    {
+        TStreamOptions options;
+        options.Seed = 2026;
+        options.MediaChunks = StreamChunks;
+        std::ofstream out(path_, std::ios::binary);
+        WriteStream(options, out);
+    }
+    ~TStreamFile() { std::filesystem::remove(path_); }
+    std::string Name() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The boxes a run raises, without waiting on anyone.
+class TCountedBoxes final : public TMessageBoxes {
+public:
+    void ShowBox(std::string_view text, std::string_view, TBoxIcon) override
+    {
+        Last = std::string(text);
+        ++Count;
+    }
+    std::string Last;
+    int Count = 0;
+};
+
+// How many lines each number of chunks gives, from the core's run into a
+// view that only counts.
+class TLineCounter final : public TTextView, public TLabelView, public TDisplayObserver {
+public:
+    void Clear() override { lines_ = 0; }
+    void SetColour(TColour) override {}
+    void SetFontName(std::string_view) override {}
+    void AddLine(std::string_view text) override
+    {
+        ++lines_;
+        length_ += static_cast<std::int64_t>(text.size()) + 2;
+    }
+    std::int64_t TextLength() const override { return length_; }
+    void Select(std::int64_t, std::int64_t) override {}
+    void SetCaption(std::string_view) override {}
+    void ChunkShown(const TChunkShown&) override { linesBefore_.push_back(lines_); }
+
+    // The fewest chunks from the offset that list at least `lines` lines.
+    int ChunksFor(std::int64_t lines) const
+    {
+        for (std::size_t chunks = 0; chunks < linesBefore_.size(); ++chunks)
+            if (linesBefore_[chunks] >= lines)
+                return static_cast<int>(chunks);
+        return static_cast<int>(linesBefore_.size());
+    }
+
+private:
+    std::int64_t lines_ = 0;
+    std::int64_t length_ = 0;
+    std::vector<std::int64_t> linesBefore_;
+};
+
+class TPaintCounter final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int Count = 0;
+};
+
+long StatusMiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::char_traits<char>::length(field)) / 1024;
+    return -1;
+}
+
+// From here on VmHWM is the peak since now.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double Milliseconds(const std::function<void()>& step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+template <typename T> T& Control(QWidget& form, const char* name)
+{
+    auto* control = form.findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr) {
+        std::fprintf(stderr, "ravelin_window_bench: Form1 has no %s\n", name);
+        std::exit(1);
+    }
+    return *control;
+}
+
+class TBench {
+public:
+    explicit TBench(int repetitions) : repetitions_(repetitions)
+    {
+        form_.show();
+        QApplication::processEvents();
+        Control<QLineEdit>(form_, "StreamFileEdit").setText(QString::fromStdString(stream_.Name()));
+        Control<QLineEdit>(form_, "OffsetEdit").setText("1"); // past the master chunk
+        view_.viewport()->installEventFilter(&viewPaints_);
+
+        // The floor's edit: RichEdit1's size, font and scrolling, shown.
+        floor_.setFont(view_.font());
+        floor_.setLineWrapMode(view_.lineWrapMode());
+        floor_.setVerticalScrollBarPolicy(view_.verticalScrollBarPolicy());
+        floor_.setHorizontalScrollBarPolicy(view_.horizontalScrollBarPolicy());
+        floor_.resize(view_.size());
+        floor_.show();
+        floor_.viewport()->installEventFilter(&floorPaints_);
+        QApplication::processEvents();
+
+        TLineCounter counter;
+        TDisplaySettings settings = form_.Settings();
+        settings.CountText = std::to_string(StreamChunks);
+        TDisplayRun().RunDisplay(settings, {counter, counter, counter, boxes_, &counter});
+        linesChunks_ = counter.ChunksFor(GoalLines);
+    }
+
+    // Before any other run, so the peak is the full view's own.
+    void MeasureMemory()
+    {
+        ResetPeakMemory();
+        Display(StreamChunks);
+        std::printf("memory with the view full: %ld MiB resident after the run, %ld MiB at most "
+                    "during it (goal: at most %ld MiB)\n",
+                    StatusMiB("VmRSS:"), StatusMiB("VmHWM:"), GoalMiB);
+        if (boxes_.Count != 1)
+            Fail("the run did not end at the view's capacity");
+    }
+
+    // over: each run replaces a view as full as its own, not an empty one.
+    void Measure(const char* name, int chunks, bool over = false)
+    {
+        Display(chunks); // the text for the floor, and a first run
+        const QString text = view_.toPlainText();
+        const int lines = view_.document()->blockCount() - 1;
+        floor_.setPlainText(text);
+        QApplication::processEvents();
+
+        std::vector<double> runs, floors;
+        for (int repetition = 0; repetition < repetitions_; ++repetition) {
+            // In turns, so that what else the machine does falls on both.
+            const bool floorFirst = repetition % 2 == 1;
+            if (floorFirst)
+                floors.push_back(Floor(text, over));
+            runs.push_back(Display(chunks, over));
+            if (!floorFirst)
+                floors.push_back(Floor(text, over));
+        }
+        const double run = Median(runs);
+        const double floor = Median(floors);
+        std::printf("%-14s %8d %11lld %9.0f ms %10.0f ms %7.2fx %8s\n", name, lines,
+                    static_cast<long long>(text.size() + lines), run, floor, run / floor,
+                    run / floor <= GoalRatio ? "met" : "MISSED");
+    }
+
+    int LinesChunks() const { return linesChunks_; }
+    int Repetitions() const { return repetitions_; }
+
+private:
+    // Display, to the end of its first paint.
+    double Display(int chunks, bool over = false)
+    {
+        if (!over)
+            view_.clear();
+        Control<QLineEdit>(form_, "ChunksEdit").setText(QString::number(chunks));
+        QApplication::processEvents();
+        boxes_.Count = 0;
+        viewPaints_.Count = 0;
+        const double time = Milliseconds([&] {
+            Control<QPushButton>(form_, "ConvertBtn").click();
+            QApplication::processEvents();
+        });
+        if (viewPaints_.Count == 0)
+            Fail("RichEdit1 did not paint after Display");
+        if (boxes_.Count > 0 && boxes_.Last != "RichEdit line insertion error.")
+            Fail(("the run ended with \"" + boxes_.Last + '"').c_str());
+        return time;
+    }
+
+    double Floor(const QString& text, bool over)
+    {
+        if (over)
+            floor_.setPlainText(text);
+        else
+            floor_.clear();
+        QApplication::processEvents();
+        floorPaints_.Count = 0;
+        const double time = Milliseconds([&] {
+            floor_.setPlainText(text);
+            QApplication::processEvents();
+        });
+        if (floorPaints_.Count == 0)
+            Fail("the floor's edit did not paint");
+        return time;
+    }
+
+    [[noreturn]] static void Fail(const char* why)
+    {
+        std::fprintf(stderr, "ravelin_window_bench: %s\n", why);
+        std::exit(1);
+    }
+
+    int repetitions_;
+    const TStreamFile stream_;
+    TCountedBoxes boxes_;
+    TForm1 form_{boxes_};
+    QPlainTextEdit& view_ = Control<QPlainTextEdit>(form_, "RichEdit1");
+    QPlainTextEdit floor_;
+    TPaintCounter viewPaints_, floorPaints_;
+    int linesChunks_ = 0;
+};
+
+} // namespace
+} // namespace ravelin
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    QApplication application(argc, argv);
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+
+    ravelin::TBench bench(repetitions);
+    bench.MeasureMemory();
+    std::printf("\nDisplay and its first paint against setPlainText of the same text and its "
+                "first paint,\nmedians of %d, offscreen (goal: at most %.1fx)\n",
+                bench.Repetitions(), ravelin::GoalRatio);
+    std::printf("%-14s %8s %11s %12s %13s %8s %8s\n", "view", "lines", "characters", "Display",
+                "setPlainText", "ratio", "goal");
+    bench.Measure("full", ravelin::StreamChunks);
+    bench.Measure("100,000 lines", bench.LinesChunks());
+    bench.Measure("full over full", ravelin::StreamChunks, true);
+    return 0;
+}
