@@ -47,17 +47,6 @@ bool TypePasses(const TDisplaySettings& settings, std::uint8_t type) noexcept
     return settings.ShowOther;
 }
 
-// How many records of the table can be listed: none when the count is more
-// than a chunk can hold, and in a partial last chunk only those whose whole
-// header lies in the bytes the file delivered.
-std::size_t ListableRecords(std::uint32_t recordCount, std::size_t delivered) noexcept
-{
-    if (recordCount > MaxRecordCount)
-        return 0;
-    const std::size_t fitting = (delivered - RecordTableOffset) / RecordHeaderSize;
-    return std::min<std::size_t>(recordCount, fitting);
-}
-
 // The count is converted before each pass; --all goes on as far as the
 // counter can count.
 bool MoreChunks(const TDisplaySettings& settings, std::int32_t chunkCounter)
