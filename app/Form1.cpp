@@ -5,6 +5,8 @@
 #include "RichEditBinding.h"
 #include "display/DisplayRun.h"
 
+#include "ui_form1.h"
+
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -62,25 +64,26 @@ std::string ToLocal(const QString& text)
 
 } // namespace
 
-TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent) : QWidget(parent), boxes_(boxes)
+TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::Form1>()), boxes_(boxes)
 {
-    setupUi(this);
+    ui_->setupUi(this);
     move(DesignPosition);
     ApplyDesignFonts();
 
     // The run colours its spans through the selection; while the view has
     // no focus the selection must not show, or the last span would stay
     // highlighted. Without brushes the text keeps its own colours.
-    QPalette palette = RichEdit1->palette();
+    QPalette palette = ui_->RichEdit1->palette();
     palette.setBrush(QPalette::Inactive, QPalette::Highlight, Qt::NoBrush);
     palette.setBrush(QPalette::Inactive, QPalette::HighlightedText, Qt::NoBrush);
-    RichEdit1->setPalette(palette);
+    ui_->RichEdit1->setPalette(palette);
 
     // The labels size themselves to their captions, as in the design.
-    for (QLabel* label : FormClient->findChildren<QLabel*>())
+    for (QLabel* label : ui_->FormClient->findChildren<QLabel*>())
         label->adjustSize();
 
-    connect(ConvertBtn, &QPushButton::clicked, this, &TForm1::ConvertBtnClick);
+    connect(ui_->ConvertBtn, &QPushButton::clicked, this, &TForm1::ConvertBtnClick);
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, &TForm1::ChooseStreamFile);
 
@@ -90,28 +93,31 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent) : QWidget(parent), boxes_(
         child->installEventFilter(this);
 
     FormResize();
-    StreamFileEdit->setFocus();
-    StreamFileEdit->selectAll();
+    ui_->StreamFileEdit->setFocus();
+    ui_->StreamFileEdit->selectAll();
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::ApplyDesignFonts()
 {
     setFont(DesignFont(font(), QFontDatabase::GeneralFont));
-    for (QWidget* fixed : std::array<QWidget*, 3>{RecordLabel, FirstBytesLabel, RichEdit1})
+    for (QWidget* fixed :
+         std::array<QWidget*, 3>{ui_->RecordLabel, ui_->FirstBytesLabel, ui_->RichEdit1})
         fixed->setFont(DesignFont(fixed->font(), QFontDatabase::FixedFont));
 }
 
 TDisplaySettings TForm1::Settings() const
 {
     TDisplaySettings settings;
-    settings.FileName = QFile::encodeName(StreamFileEdit->text()).toStdString();
-    settings.OffsetText = ToLocal(OffsetEdit->text());
-    settings.CountText = ToLocal(ChunksEdit->text());
-    settings.SizeExpression = ToLocal(SizeEdit->text());
-    settings.ShowAudio = AudioCheck->isChecked();
-    settings.ShowVideo = VideoCheck->isChecked();
-    settings.ShowOther = UnknownCheck->isChecked();
-    settings.LineBreaks = LineBreakCheck->isChecked();
+    settings.FileName = QFile::encodeName(ui_->StreamFileEdit->text()).toStdString();
+    settings.OffsetText = ToLocal(ui_->OffsetEdit->text());
+    settings.CountText = ToLocal(ui_->ChunksEdit->text());
+    settings.SizeExpression = ToLocal(ui_->SizeEdit->text());
+    settings.ShowAudio = ui_->AudioCheck->isChecked();
+    settings.ShowVideo = ui_->VideoCheck->isChecked();
+    settings.ShowOther = ui_->UnknownCheck->isChecked();
+    settings.LineBreaks = ui_->LineBreakCheck->isChecked();
     return settings;
 }
 
@@ -120,9 +126,9 @@ void TForm1::ConvertBtnClick()
     // Nothing may leave a slot: what ends the run is shown here, once the
     // view has shown what the run did.
     try {
-        TRichEditBinding view(*RichEdit1);
-        TLabelBinding recordLabel(*RecordLabel);
-        TLabelBinding firstBytesLabel(*FirstBytesLabel);
+        TRichEditBinding view(*ui_->RichEdit1);
+        TLabelBinding recordLabel(*ui_->RecordLabel);
+        TLabelBinding firstBytesLabel(*ui_->FirstBytesLabel);
         TPublishingMessages messages(boxes_, view);
         displayRun_.RunDisplay(Settings(), {view, recordLabel, firstBytesLabel, messages});
     } catch (const std::exception& error) {
@@ -133,11 +139,12 @@ void TForm1::ConvertBtnClick()
 void TForm1::FormResize()
 {
     const QSize outer = frameGeometry().size();
-    RichEdit1->resize(std::max(0, outer.width() - 30),
-                      outer.height() > 195 ? outer.height() - 185 : 10);
+    ui_->RichEdit1->resize(std::max(0, outer.width() - 30),
+                           outer.height() > 195 ? outer.height() - 185 : 10);
     // The window scrolls once its client area is smaller than its controls.
-    const QRect controls = FormClient->childrenRect();
-    FormClient->setMinimumSize(controls.x() + controls.width(), controls.y() + controls.height());
+    const QRect controls = ui_->FormClient->childrenRect();
+    ui_->FormClient->setMinimumSize(controls.x() + controls.width(),
+                                    controls.y() + controls.height());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -156,14 +163,14 @@ void TForm1::moveEvent(QMoveEvent* event)
 
 void TForm1::SetStreamFile(const QString& fileName)
 {
-    StreamFileEdit->setText(fileName);
-    StreamFileEdit->selectAll();
+    ui_->StreamFileEdit->setText(fileName);
+    ui_->StreamFileEdit->selectAll();
 }
 
 void TForm1::ChooseStreamFile()
 {
     const QString fileName = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open stream file"), QFileInfo(StreamFileEdit->text()).path(),
+        this, QStringLiteral("Open stream file"), QFileInfo(ui_->StreamFileEdit->text()).path(),
         QStringLiteral("TiVo streams (*.ty);;All files (*)"));
     if (!fileName.isEmpty())
         SetStreamFile(fileName);
@@ -171,9 +178,10 @@ void TForm1::ChooseStreamFile()
 
 bool TForm1::RunsOnEnter(const QObject* control) const
 {
-    const std::array<const QObject*, 9> controls{StreamFileEdit, OffsetEdit,     ChunksEdit,
-                                                 SizeEdit,       AudioCheck,     VideoCheck,
-                                                 UnknownCheck,   LineBreakCheck, ConvertBtn};
+    const std::array<const QObject*, 9> controls{
+        ui_->StreamFileEdit, ui_->OffsetEdit,     ui_->ChunksEdit,
+        ui_->SizeEdit,       ui_->AudioCheck,     ui_->VideoCheck,
+        ui_->UnknownCheck,   ui_->LineBreakCheck, ui_->ConvertBtn};
     return std::find(controls.begin(), controls.end(), control) != controls.end();
 }
 
@@ -200,7 +208,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         // The default button: Enter alone presses it; with Shift, Ctrl or Alt
         // it does nothing.
         if (!(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
-            ConvertBtn->click();
+            ui_->ConvertBtn->click();
         return true;
     }
     case QEvent::DragEnter:

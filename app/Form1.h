@@ -3,23 +3,28 @@
 #include "display/DisplayRun.h"
 #include "display/DisplaySettings.h"
 
-#include "ui_form1.h"
-
 #include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class Form1;
+}
 
 namespace ravelin {
 
 class TMessageBoxes;
 
-// The one window. Its controls come from form1.ui and are members of the
-// form under their object names (StreamFileEdit, ConvertBtn, RichEdit1, ...).
-// The Display run itself lives in the core; the form only hands it the
-// controls.
-class TForm1 : public QWidget, public Ui::Form1 {
+// The one window. Its controls come from form1.ui under their object names
+// there (StreamFileEdit, ConvertBtn, RichEdit1, ...) and stay private to the
+// form: only Form1.cpp sees the code uic generates. The Display run itself
+// lives in the core; the form only hands it the controls.
+class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
     explicit TForm1(TMessageBoxes& boxes, QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // Runs the display with the controls' settings; what the run raises goes
     // to the standard error display.
@@ -43,6 +48,7 @@ private:
     bool TakeFileDrop(QEvent* event);
     void ChooseStreamFile();
 
+    std::unique_ptr<Ui::Form1> ui_;
     TMessageBoxes& boxes_;
     TDisplayRun displayRun_;
 };

@@ -1,7 +1,10 @@
 #include "Options.h"
 
+#include "base/CommandLine.h"
+
 #include <array>
-#include <optional>
+#include <string>
+#include <utility>
 
 namespace ravelin {
 
@@ -22,48 +25,20 @@ enum class TOption {
     Version
 };
 
-struct TOptionName {
-    TOption Option;
-    char Short; // '\0' for none
-    std::string_view Long;
-    bool TakesValue;
-};
-
-constexpr std::array<TOptionName, 12> OptionNames{{
-    {TOption::Offset, 'o', "offset", true},
-    {TOption::Count, 'n', "count", true},
-    {TOption::Size, 's', "size", true},
-    {TOption::NoAudio, '\0', "no-audio", false},
-    {TOption::NoVideo, '\0', "no-video", false},
-    {TOption::NoOther, '\0', "no-other", false},
-    {TOption::NoBreaks, '\0', "no-breaks", false},
-    {TOption::Labels, '\0', "labels", false},
-    {TOption::Colour, '\0', "color", true},
-    {TOption::Json, '\0', "json", false},
-    {TOption::Help, 'h', "help", false},
-    {TOption::Version, '\0', "version", false},
+constexpr std::array<TOptionSpec, 12> OptionSpecs{{
+    OptionSpec(TOption::Offset, 'o', "offset", true),
+    OptionSpec(TOption::Count, 'n', "count", true),
+    OptionSpec(TOption::Size, 's', "size", true),
+    OptionSpec(TOption::NoAudio, '\0', "no-audio", false),
+    OptionSpec(TOption::NoVideo, '\0', "no-video", false),
+    OptionSpec(TOption::NoOther, '\0', "no-other", false),
+    OptionSpec(TOption::NoBreaks, '\0', "no-breaks", false),
+    OptionSpec(TOption::Labels, '\0', "labels", false),
+    OptionSpec(TOption::Colour, '\0', "color", true),
+    OptionSpec(TOption::Json, '\0', "json", false),
+    OptionSpec(TOption::Help, 'h', "help", false),
+    OptionSpec(TOption::Version, '\0', "version", false),
 }};
-
-std::optional<TOptionName> FindLong(std::string_view name) noexcept
-{
-    for (const TOptionName& option : OptionNames)
-        if (option.Long == name)
-            return option;
-    return std::nullopt;
-}
-
-std::optional<TOptionName> FindShort(char name) noexcept
-{
-    for (const TOptionName& option : OptionNames)
-        if (option.Short != '\0' && option.Short == name)
-            return option;
-    return std::nullopt;
-}
-
-std::string Quoted(std::string_view text)
-{
-    return "'" + std::string(text) + "'";
-}
 
 TCommandLine UsageError(std::string error)
 {
@@ -80,58 +55,24 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
     TCommandLine command;
     TDumpOptions& options = command.Options;
     bool haveFile = false;
-    bool optionsEnded = false;
 
-    for (std::size_t at = 0; at < args.size(); ++at) {
-        const std::string_view arg = args[at];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            if (haveFile)
-                return UsageError("unexpected argument " + Quoted(arg) + ": one FILE only");
-            options.Settings.FileName = std::string(arg);
+    for (const TArgument& argument : ReadArguments(args, OptionSpecs)) {
+        if (argument.Kind == TArgument::TKind::Error)
+            return UsageError(argument.Error);
+        if (argument.Kind == TArgument::TKind::Positional) {
+            if (haveFile) {
+                std::string error = "unexpected argument ";
+                error += Quoted(argument.Value);
+                error += ": one FILE only";
+                return UsageError(std::move(error));
+            }
+            options.Settings.FileName = std::string(argument.Value);
             haveFile = true;
             continue;
         }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
 
-        // "--name", "--name=value", "-x", "-xvalue".
-        std::optional<TOptionName> option;
-        std::optional<std::string_view> attached;
-        std::string_view spelled;
-        if (arg[1] == '-') {
-            std::string_view name = arg.substr(2);
-            if (const auto equals = name.find('='); equals != std::string_view::npos) {
-                attached = name.substr(equals + 1);
-                name = name.substr(0, equals);
-            }
-            spelled = arg.substr(0, 2 + name.size());
-            option = FindLong(name);
-        } else {
-            spelled = arg.substr(0, 2);
-            option = FindShort(arg[1]);
-            if (arg.size() > 2)
-                attached = arg.substr(2);
-        }
-        if (!option)
-            return UsageError("unknown option " + Quoted(spelled));
-
-        std::string_view value;
-        if (option->TakesValue) {
-            if (attached) {
-                value = *attached;
-            } else if (at + 1 < args.size()) {
-                value = args[++at];
-            } else {
-                return UsageError("option " + Quoted(spelled) + " needs a value");
-            }
-        } else if (attached) {
-            return arg[1] == '-' ? UsageError("option " + Quoted(spelled) + " takes no value")
-                                 : UsageError("unknown option " + Quoted(arg));
-        }
-
-        switch (option->Option) {
+        const std::string_view value = argument.Value;
+        switch (static_cast<TOption>(argument.Id)) {
         case TOption::Offset: options.Settings.OffsetText = std::string(value); break;
         case TOption::Count: options.Settings.CountText = std::string(value); break;
         case TOption::Size: options.Settings.SizeExpression = std::string(value); break;
@@ -142,15 +83,18 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         case TOption::Labels: options.Labels = true; break;
         case TOption::Json: options.Json = true; break;
         case TOption::Colour:
-            if (value == "auto")
+            if (value == "auto") {
                 options.Colour = TColourWhen::Auto;
-            else if (value == "always")
+            } else if (value == "always") {
                 options.Colour = TColourWhen::Always;
-            else if (value == "never")
+            } else if (value == "never") {
                 options.Colour = TColourWhen::Never;
-            else
-                return UsageError("invalid value " + Quoted(value) +
-                                  " for '--color': auto, always or never");
+            } else {
+                std::string error = "invalid value ";
+                error += Quoted(value);
+                error += " for '--color': auto, always or never";
+                return UsageError(std::move(error));
+            }
             break;
         case TOption::Help: command.Action = TCommandLine::TAction::Help; return command;
         case TOption::Version: command.Action = TCommandLine::TAction::Version; return command;

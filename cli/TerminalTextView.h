@@ -62,6 +62,9 @@ public:
     // Writes a line that is not part of the view's text.
     void PutLine(std::string_view text);
 
+    std::int64_t SelectionStart() const noexcept { return selectionStart_; }
+    std::int64_t SelectionLength() const noexcept { return selectionLength_; }
+
 private:
     void WriteColoured();
 

@@ -2,8 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
-// Every fuzz target defines this; with clang it is a libFuzzer binary, with
-// any other compiler ReplayMain.cpp turns it into a program that runs a
-// corpus, so the seeds also run under ctest.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+namespace ravelin::fuzz {
+
+// Every fuzz target defines this: it runs one input and returns how much of
+// the code under test the input reached (lines listed, window bytes read),
+// 0 for an input that exercised nothing. With clang the target is a
+// libFuzzer binary (LibFuzzerMain.cpp); with any other compiler
+// ReplayMain.cpp makes it a program that runs a corpus under ctest and, with
+// --require-work, fails on a seed that exercised nothing.
+std::size_t RunFuzzInput(std::span<const std::uint8_t> data);
+
+} // namespace ravelin::fuzz

@@ -9,21 +9,21 @@
 #include <string>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
 {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     std::int32_t tried = 0;
-    const bool accepted = ravelin::TryStrToInt(text, tried);
+    const bool accepted = TryStrToInt(text, tried);
     try {
-        const std::int32_t converted = ravelin::StrToInt(text);
+        const std::int32_t converted = StrToInt(text);
         if (!accepted || converted != tried)
             std::abort();
-        if (tried != -2147483647 - 1 && ravelin::StrToInt(std::to_string(tried)) != tried)
+        if (tried != -2147483647 - 1 && StrToInt(std::to_string(tried)) != tried)
             std::abort();
-    } catch (const ravelin::EConvertError& error) {
+    } catch (const EConvertError& error) {
         if (accepted ||
             error.Message() != "'" + std::string(text) + "' is not a valid integer value")
             std::abort();
     }
-    return 0;
+    return 1;
 }

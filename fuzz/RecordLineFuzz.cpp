@@ -1,40 +1,71 @@
-// One record line from an arbitrary chunk, cursor and delivered length: the
+// Record lines from arbitrary chunks, cursors and delivered lengths: each
 // line is always 134 characters, its spans stay inside the line and its line
-// break, and nothing outside the chunk is read (the sanitizers watch that).
+// break, its window facts agree with its text, and nothing outside the chunk
+// is read (the sanitizers watch that).
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/StreamInputs.h"
 
+#include "base/HexText.h"
 #include "lines/RecordLine.h"
 #include "stream/RecordHeader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <memory>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    using namespace ravelin;
-    if (size < 8)
-        return 0;
-    // Bytes 0-3: the cursor; bytes 4-7: the delivered length; the rest is the chunk.
-    const std::int64_t cursor = static_cast<std::int32_t>(data[0] | data[1] << 8 | data[2] << 16 |
-                                                          std::uint32_t{data[3]} << 24);
-    const std::size_t delivered =
-        (data[4] | data[5] << 8 | std::size_t{data[6]} << 16 | std::size_t{data[7]} << 24) %
-        (ChunkSize + 1);
-    auto chunk = std::make_unique<TChunk>();
-    std::copy_n(data + 8, std::min(size - 8, ChunkSize), chunk->begin());
+namespace {
 
-    const std::size_t records = std::min<std::size_t>(RecordCount(*chunk), 64);
-    for (std::size_t index = 0; index < records; ++index) {
-        const TRecordLine line =
-            FormatRecordLine(DecodeRecordHeader(*chunk, index), *chunk,
-                             cursor + static_cast<std::int64_t>(index), delivered);
-        if (line.Text().size() != RecordLineWidth)
-            std::abort();
-        for (const TColourSpan& span : line.Spans())
-            if (span.Start < 0 || span.Length <= 0 || span.Start + span.Length > 136 ||
-                span.BackOffset != 136 - span.Start)
-                std::abort();
+using namespace ravelin;
+
+// The line shows each present window byte in hex and "--" for the others.
+bool WindowAgreesWithText(const TRecordLine& line)
+{
+    for (std::size_t j = 0; j < PayloadWindowBytes; ++j) {
+        const auto text = line.Text().substr(WindowByteColumn(static_cast<int>(j)), 2);
+        const auto digits = Hex2(line.Window.Bytes[j]);
+        if (line.Window.Has(j) ? text != std::string_view(digits.data(), 2) : text != "--")
+            return false;
     }
-    return 0;
+    return true;
+}
+
+} // namespace
+
+std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
+{
+    if (data.size() < RecordLineHeaderSize + RecordTableOffset)
+        return 0;
+    const TRecordLineFrame frame = RecordLineFrame(data.first<RecordLineHeaderSize>());
+    const auto stream = data.subspan(RecordLineHeaderSize);
+
+    std::size_t work = 0;
+    auto chunk = std::make_unique<TChunk>();
+    for (std::size_t at = 0; at < stream.size() && at < 4 * ChunkSize; at += ChunkSize) {
+        const auto bytes = stream.subspan(at, std::min(ChunkSize, stream.size() - at));
+        chunk->fill(0);
+        std::copy(bytes.begin(), bytes.end(), chunk->begin());
+
+        // A short last chunk delivers no more than it holds.
+        const std::size_t delivered = std::min(frame.Delivered, bytes.size());
+        const std::uint32_t count = RecordCount(*chunk);
+        std::int64_t cursor = FirstPayloadOffset(count) + frame.CursorShift;
+        const std::size_t records = std::min<std::size_t>(count, 64);
+        for (std::size_t index = 0; index < records; ++index) {
+            const TRecordHeader header = DecodeRecordHeader(*chunk, index);
+            const TRecordLine line = FormatRecordLine(header, *chunk, cursor, delivered);
+            if (line.Text().size() != RecordLineWidth || line.Size != header.Size)
+                std::abort();
+            if (line.Kind.IsMedia() && !WindowAgreesWithText(line))
+                std::abort();
+            for (const TColourSpan& span : line.Spans())
+                if (span.Start < 0 || span.Length <= 0 || span.Start + span.Length > 136 ||
+                    span.BackOffset != 136 - span.Start)
+                    std::abort();
+            work += static_cast<std::size_t>(std::popcount(line.Window.Present));
+            if (IsAudioOrVideo(header.Type))
+                cursor += header.Size;
+        }
+    }
+    return work;
 }

@@ -8,6 +8,8 @@
 
 namespace ravelin {
 
+using TRecordHeaderBytes = std::array<std::uint8_t, RecordHeaderSize>;
+
 // One entry of the record table, 16 bytes:
 //
 //   byte  bits  field
@@ -16,12 +18,13 @@ namespace ravelin {
 //   2     7-4   size, bits 3-0
 //   2     3-0   subtype
 //   3     7-0   type: 0xC0 audio, 0xE0 video, anything else "other"
-//   4-15        not interpreted; shown raw
+//   4-15        not interpreted; shown raw (recorders write a big-endian
+//               timestamp in nanoseconds to bytes 8-15)
 //
 // The size is decoded alike for every type but is a payload length only for
 // audio and video; other records' payloads are not located.
 struct TRecordHeader {
-    std::array<std::uint8_t, RecordHeaderSize> Raw{};
+    TRecordHeaderBytes Raw{};
     std::uint8_t Type = 0;
     std::uint8_t Subtype = 0;
     std::uint32_t Size = 0; // 0 .. 0xFFFFF
@@ -37,5 +40,11 @@ constexpr bool IsAudioOrVideo(std::uint8_t type) noexcept
 
 // Decodes the header at chunk offset 4 + 16 * index; index < MaxRecordCount.
 TRecordHeader DecodeRecordHeader(const TChunk& chunk, std::size_t index) noexcept;
+
+// The header that decodes as this size, subtype and type, with bytes 4-7
+// zero and the timestamp in bytes 8-15. Only the 20 bits of a size and the 4
+// of a subtype that the table holds are kept.
+TRecordHeaderBytes EncodeRecordHeader(std::uint32_t size, std::uint8_t subtype, std::uint8_t type,
+                                      std::uint64_t timestamp = 0) noexcept;
 
 } // namespace ravelin

@@ -1,20 +1,65 @@
 // ravelin-genstream: writes a generated test stream to a file.
 
+#include "base/CommandLine.h"
+#include "base/IntegerText.h"
 #include "tools/StreamGenerator.h"
 
-#include <charconv>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <vector>
 
 namespace {
 
-constexpr int BadOptions = 2;
+using namespace ravelin;
+
+constexpr int Written = 0;
 constexpr int WriteFailed = 1;
+constexpr int BadOptions = 2;
+
+enum class TOption {
+    Output,
+    Seed,
+    Chunks,
+    Partial,
+    Audio,
+    Adversarial,
+    NoMaster,
+    EarlySeries,
+    Help,
+};
+
+constexpr std::array<TOptionSpec, 9> OptionSpecs{{
+    OptionSpec(TOption::Output, 'o', "output", true),
+    OptionSpec(TOption::Seed, '\0', "seed", true),
+    OptionSpec(TOption::Chunks, '\0', "chunks", true),
+    OptionSpec(TOption::Partial, '\0', "partial", true),
+    OptionSpec(TOption::Audio, '\0', "audio", true),
+    OptionSpec(TOption::Adversarial, '\0', "adversarial", true),
+    OptionSpec(TOption::NoMaster, '\0', "no-master", false),
+    OptionSpec(TOption::EarlySeries, '\0', "early-series", false),
+    OptionSpec(TOption::Help, 'h', "help", false),
+}};
+
+constexpr std::int32_t LargestNumber = 2147483647;
+
+// "empty-table, full-table, ..."
+std::string KindList()
+{
+    std::string list;
+    for (const auto kind : AdversarialKinds) {
+        if (!list.empty())
+            list += ", ";
+        list += AdversarialKindName(kind);
+    }
+    return list;
+}
 
 void PrintUsage(std::FILE* to)
 {
@@ -23,7 +68,7 @@ void PrintUsage(std::FILE* to)
                "Writes a deterministic test stream of 131072-byte chunks.\n"
                "\n"
                "  -o, --output FILE     the file to write (required)\n"
-               "  --seed N              random seed, decimal or 0x-hexadecimal (default 1)\n"
+               "  --seed N              random seed (default 1)\n"
                "  --chunks N            whole media chunks (default 3)\n"
                "  --no-master           no master chunk at the start of each 512 MiB part\n"
                "  --partial N           end with one more chunk cut after N bytes (0-131071)\n"
@@ -32,128 +77,163 @@ void PrintUsage(std::FILE* to)
                "  --adversarial KIND    write an adversarial stream instead (takes only --seed):\n"
                "                        ",
                to);
-    bool first = true;
-    for (const auto kind : ravelin::AdversarialKinds) {
-        const auto name = ravelin::AdversarialKindName(kind);
-        std::fprintf(to, "%s%.*s", first ? "" : ", ", static_cast<int>(name.size()), name.data());
-        first = false;
-    }
-    std::fputs("\n  -h, --help            show this text\n", to);
+    std::fputs(KindList().c_str(), to);
+    std::fputs("\n  -h, --help            show this text\n"
+               "\n"
+               "Numbers are decimal, or hexadecimal after $, x or 0x, up to 2147483647\n"
+               "(0x7FFFFFFF); none may be negative.\n",
+               to);
 }
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "ravelin-genstream: %s\n(see ravelin-genstream --help)\n",
+    std::fprintf(stderr,
+                 "ravelin-genstream: %s\n"
+                 "Usage: ravelin-genstream [options] --output FILE\n"
+                 "Try 'ravelin-genstream --help' for more information.\n",
                  message.c_str());
     return BadOptions;
 }
 
-template <typename TValue> std::optional<TValue> ParseNumber(std::string_view text)
+struct TRequest {
+    TStreamOptions Stream;
+    std::optional<TAdversarialKind> Adversarial;
+    std::string Output;
+    bool Help = false;
+};
+
+// "invalid value 'dts' for '--audio': mpeg or ac3"
+std::string InvalidValue(const TArgument& argument, std::string_view accepted)
 {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
+    std::string error = "invalid value ";
+    error += Quoted(argument.Value);
+    error += " for ";
+    error += Quoted(argument.Name);
+    error += ": ";
+    error += accepted;
+    return error;
+}
+
+// The value as a number from 0 to highest, by the integer rule of every
+// number the program reads; the error text when it is none.
+std::optional<std::string> ReadNumber(const TArgument& argument, std::int32_t highest,
+                                      std::int32_t& number)
+{
+    if (!TryStrToInt(argument.Value, number)) {
+        std::string error = Quoted(argument.Value);
+        error += " is not a valid integer value for ";
+        error += Quoted(argument.Name);
+        return error;
     }
-    TValue value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    if (number < 0 || number > highest) {
+        std::string range = "0 to ";
+        range += std::to_string(highest);
+        return InvalidValue(argument, range);
+    }
+    return std::nullopt;
+}
+
+// Fills the request from the arguments after the program name; the error
+// text of the first one that is wrong. --help acts where it stands.
+std::optional<std::string> ReadRequest(std::span<const std::string_view> args, TRequest& request)
+{
+    TStreamOptions& options = request.Stream;
+    bool realisticOption = false;
+    for (const TArgument& argument : ReadArguments(args, OptionSpecs)) {
+        if (argument.Kind == TArgument::TKind::Error)
+            return argument.Error;
+        if (argument.Kind == TArgument::TKind::Positional) {
+            std::string error = "unexpected argument ";
+            error += Quoted(argument.Value);
+            return error;
+        }
+
+        std::int32_t number = 0;
+        std::optional<std::string> error;
+        switch (static_cast<TOption>(argument.Id)) {
+        case TOption::Output: request.Output = std::string(argument.Value); break;
+        case TOption::Seed:
+            error = ReadNumber(argument, LargestNumber, number);
+            options.Seed = static_cast<std::uint64_t>(number);
+            break;
+        case TOption::Chunks:
+            error = ReadNumber(argument, LargestNumber, number);
+            options.MediaChunks = number;
+            realisticOption = true;
+            break;
+        case TOption::Partial:
+            error = ReadNumber(argument, static_cast<std::int32_t>(ChunkSize - 1), number);
+            options.TrailingPartialBytes = static_cast<std::size_t>(number);
+            realisticOption = true;
+            break;
+        case TOption::Audio:
+            if (argument.Value == "mpeg")
+                options.Audio = TAudioKind::Mpeg;
+            else if (argument.Value == "ac3")
+                options.Audio = TAudioKind::Ac3;
+            else
+                error = InvalidValue(argument, "mpeg or ac3");
+            realisticOption = true;
+            break;
+        case TOption::Adversarial:
+            request.Adversarial = ParseAdversarialKind(argument.Value);
+            if (!request.Adversarial)
+                error = InvalidValue(argument, KindList());
+            break;
+        case TOption::NoMaster:
+            options.MasterChunk = false;
+            realisticOption = true;
+            break;
+        case TOption::EarlySeries:
+            options.EarlySeries = true;
+            realisticOption = true;
+            break;
+        case TOption::Help: request.Help = true; return std::nullopt;
+        }
+        if (error)
+            return error;
+    }
+    if (request.Output.empty())
+        return "no output file given (--output FILE)";
+    if (request.Adversarial && realisticOption)
+        return "--adversarial takes no options but --seed and --output";
+    return std::nullopt;
+}
+
+bool Write(const TRequest& request)
+{
+    std::ofstream out(request.Output, std::ios::binary | std::ios::trunc);
+    bool written = static_cast<bool>(out);
+    if (written) {
+        if (request.Adversarial) {
+            const auto bytes = GenerateAdversarialStream(*request.Adversarial, request.Stream.Seed);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+            written = static_cast<bool>(out);
+        } else {
+            written = WriteStream(request.Stream, out);
+        }
+        out.close();
+        written = written && !out.fail();
+    }
+    return written;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    ravelin::TStreamOptions options;
-    std::optional<ravelin::TAdversarialKind> adversarial;
-    std::string output;
-    bool realisticOption = false;
-
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const auto value = [&]() -> std::optional<std::string_view> {
-            if (i + 1 >= argc)
-                return std::nullopt;
-            return std::string_view(argv[++i]);
-        };
-        if (arg == "-h" || arg == "--help") {
-            PrintUsage(stdout);
-            return 0;
-        }
-        if (arg == "--no-master") {
-            options.MasterChunk = false;
-            realisticOption = true;
-            continue;
-        }
-        if (arg == "--early-series") {
-            options.EarlySeries = true;
-            realisticOption = true;
-            continue;
-        }
-        if (arg != "-o" && arg != "--output" && arg != "--seed" && arg != "--chunks" &&
-            arg != "--partial" && arg != "--audio" && arg != "--adversarial")
-            return Fail("unknown option '" + std::string(arg) + "'");
-        const auto text = value();
-        if (!text)
-            return Fail("option '" + std::string(arg) + "' needs a value");
-
-        if (arg == "-o" || arg == "--output") {
-            output = *text;
-        } else if (arg == "--seed") {
-            const auto seed = ParseNumber<std::uint64_t>(*text);
-            if (!seed)
-                return Fail("'" + std::string(*text) + "' is not a seed");
-            options.Seed = *seed;
-        } else if (arg == "--chunks") {
-            const auto chunks = ParseNumber<int>(*text);
-            if (!chunks || *chunks < 0)
-                return Fail("'" + std::string(*text) + "' is not a chunk count");
-            options.MediaChunks = *chunks;
-            realisticOption = true;
-        } else if (arg == "--partial") {
-            const auto bytes = ParseNumber<std::size_t>(*text);
-            if (!bytes || *bytes >= ravelin::ChunkSize)
-                return Fail("'" + std::string(*text) + "' is not a byte count below 131072");
-            options.TrailingPartialBytes = *bytes;
-            realisticOption = true;
-        } else if (arg == "--audio") {
-            if (*text == "mpeg")
-                options.Audio = ravelin::TAudioKind::Mpeg;
-            else if (*text == "ac3")
-                options.Audio = ravelin::TAudioKind::Ac3;
-            else
-                return Fail("'" + std::string(*text) + "' is not an audio kind (mpeg, ac3)");
-            realisticOption = true;
-        } else {
-            adversarial = ravelin::ParseAdversarialKind(*text);
-            if (!adversarial)
-                return Fail("'" + std::string(*text) + "' is not an adversarial kind");
-        }
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    TRequest request;
+    if (const auto error = ReadRequest(args, request))
+        return Fail(*error);
+    if (request.Help) {
+        PrintUsage(stdout);
+        return Written;
     }
-    if (output.empty())
-        return Fail("no output file given (--output FILE)");
-    if (adversarial && realisticOption)
-        return Fail("--adversarial takes no options but --seed and --output");
-
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    bool written = static_cast<bool>(out);
-    if (written) {
-        if (adversarial) {
-            const auto bytes = ravelin::GenerateAdversarialStream(*adversarial, options.Seed);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-            written = static_cast<bool>(out);
-        } else {
-            written = ravelin::WriteStream(options, out);
-        }
-        out.close();
-        written = written && !out.fail();
-    }
-    if (!written) {
-        std::fprintf(stderr, "ravelin-genstream: cannot write '%s'\n", output.c_str());
+    if (!Write(request)) {
+        std::fprintf(stderr, "ravelin-genstream: cannot write '%s'\n", request.Output.c_str());
         return WriteFailed;
     }
-    return 0;
+    return Written;
 }

@@ -1,50 +1,25 @@
 #pragma once
 
-#include "stream/Chunk.h"
+// The stream generator's public face: realistic streams from options, and
+// (AdversarialStreams.h) streams made to break a reader.
 
-#include <array>
+#include "stream/Chunk.h"
+#include "stream/RecordHeader.h"
+#include "tools/AdversarialStreams.h"
+#include "tools/Random.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace ravelin {
 
-// splitmix64 with its own mapping to ranges, so that a seed gives the same
-// stream with every compiler and standard library (the std distributions
-// differ between implementations).
-class TRandom {
-public:
-    explicit TRandom(std::uint64_t seed) noexcept : state_(seed) {}
-
-    std::uint64_t Next() noexcept;
-    // Uniform in [0, bound) by rejection; bound > 0.
-    std::uint64_t Below(std::uint64_t bound) noexcept;
-    // Uniform in [low, high]; low <= high.
-    std::uint32_t Range(std::uint32_t low, std::uint32_t high) noexcept;
-    // Fills with bytes that are never 0, so that no run of them forms an
-    // MPEG start code (00 00 01).
-    void FillNonZero(std::span<std::uint8_t> bytes) noexcept;
-
-private:
-    std::uint64_t state_;
-};
-
-using TRecordHeaderBytes = std::array<std::uint8_t, RecordHeaderSize>;
-
-// A record header: size in bits 19-0 of bytes 0-2, subtype in the low
-// nibble of byte 2, type in byte 3, and a big-endian timestamp in
-// nanoseconds in bytes 8-15.
-TRecordHeaderBytes EncodeRecordHeader(std::uint32_t size, std::uint8_t subtype, std::uint8_t type,
-                                      std::uint64_t timestamp = 0) noexcept;
-
 // A record that carries two data bytes inline and has no payload, as caption
 // records do: bit 7 of byte 0 set, the data bytes in the 16 bits below the
-// top nibble of bytes 0-2. Its decoded size is 0x80000 or more.
+// top nibble of bytes 0-2. Its decoded size is 0x80000 | data0 << 8 | data1.
 TRecordHeaderBytes EncodeInlineRecordHeader(std::uint8_t type, std::uint8_t subtype,
                                             std::uint8_t data0, std::uint8_t data1,
                                             std::uint64_t timestamp = 0) noexcept;
@@ -100,29 +75,5 @@ bool WriteStream(const TStreamOptions& options, std::ostream& out);
 // media chunk. The span is only valid during the call.
 using TChunkSink = std::function<void(std::uint64_t chunkNumber, std::span<const std::uint8_t>)>;
 void GenerateStreamChunks(const TStreamOptions& options, const TChunkSink& sink);
-
-// Streams built to break a reader or a listing, each a few chunks.
-enum class TAdversarialKind {
-    EmptyTable,    // one chunk with N = 0 and non-zero bytes behind its count
-    FullTable,     // one chunk with N = 8191: the table ends at byte 131060
-    OversizeTable, // a master chunk (N read as 18165), then N = 8192 and N = 65535
-    ShortSizes,    // audio and video records of every size 0 to 16
-    RunawaySizes,  // 0xFFFFF sizes that carry the payload cursor past the chunk
-    EveryType,     // every type byte 0x00-0xFF; every audio and video subtype
-    CutInTable,    // a media chunk, then one cut inside its record table
-    CutInPayload,  // a media chunk, then one cut inside its payloads: 200,000 bytes
-};
-
-inline constexpr std::array AdversarialKinds{
-    TAdversarialKind::EmptyTable, TAdversarialKind::FullTable,    TAdversarialKind::OversizeTable,
-    TAdversarialKind::ShortSizes, TAdversarialKind::RunawaySizes, TAdversarialKind::EveryType,
-    TAdversarialKind::CutInTable, TAdversarialKind::CutInPayload,
-};
-
-// "empty-table", "full-table", ... as the command line spells them.
-std::string_view AdversarialKindName(TAdversarialKind kind) noexcept;
-std::optional<TAdversarialKind> ParseAdversarialKind(std::string_view name) noexcept;
-
-std::vector<std::uint8_t> GenerateAdversarialStream(TAdversarialKind kind, std::uint64_t seed);
 
 } // namespace ravelin

@@ -1,9 +1,8 @@
-// The text-view contract for both views, and what only the RichEdit1 binding
-// has to get right: text that did not come from AddLine.
+// The text-view contract for the RichEdit1 binding, and what only the
+// binding has to get right: text that did not come from AddLine.
 
 #include "tests/support/TextViewContract.h"
 #include "RichEditBinding.h"
-#include "display/MemoryTextView.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -14,23 +13,7 @@
 namespace ravelin::test {
 namespace {
 
-class TMemoryHarness {
-public:
-    TMemoryHarness() = default;
-    explicit TMemoryHarness(std::int64_t capacity) : view_(capacity) {}
-
-    TTextView& View() { return view_; }
-    std::string Text() const { return view_.Text(); }
-    TColour ColourAt(std::int64_t at) const { return view_.ColourAt(at); }
-    std::string FontNameAt(std::int64_t at) const { return std::string(view_.FontNameAt(at)); }
-    std::int64_t SelectionStart() const { return view_.SelectionStart(); }
-    std::int64_t SelectionLength() const { return view_.SelectionLength(); }
-
-private:
-    TMemoryTextView view_;
-};
-
-class TRichEditHarness {
+class TRichEditHarness : public TTextViewCapabilities {
 public:
     TRichEditHarness() : binding_(edit_) {}
     explicit TRichEditHarness(std::int64_t capacity) : binding_(edit_, capacity) {}
@@ -49,7 +32,6 @@ private:
     TRichEditBinding binding_;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Memory, TextViewContract, ::testing::Types<TMemoryHarness>);
 INSTANTIATE_TYPED_TEST_SUITE_P(RichEdit, TextViewContract, ::testing::Types<TRichEditHarness>);
 
 TEST(TextViewRichEdit, TypedTextCountsItsLineBreaksAsTwo)

@@ -129,6 +129,9 @@ TEST(CliListing, TextOutputForEachSetting)
         {{"-o", "2", "--labels", file}, ""},
         {{"-n", "0", "--labels", file}, ""},
         {{"--no-breaks", "--", file}, Lines({VidP, AudP, Other})},
+        // Long options may be shortened to any unambiguous beginning.
+        {{"--cou", "1", file}, Lines({VidP, AudP, Other, " "})},
+        {{"--cou=2", "--no-b", file}, Lines({VidP, AudP, Other, Audio})},
     };
     for (const TCase& c : cases) {
         std::string description;
@@ -367,6 +370,12 @@ TEST(CliErrors, MessagesAndExitCodes)
         {{"--bogus", file}, 2, "", "ravelin-dump: unknown option '--bogus'\n" + usage},
         {{"-x", file}, 2, "", "ravelin-dump: unknown option '-x'\n" + usage},
         {{"--labels=yes", file}, 2, "", "ravelin-dump: option '--labels' takes no value\n" + usage},
+        {{"--no", file},
+         2,
+         "",
+         "ravelin-dump: option '--no' is ambiguous; possibilities: '--no-audio' '--no-video' "
+         "'--no-other' '--no-breaks'\n" +
+             usage},
         {{file, "-n"}, 2, "", "ravelin-dump: option '-n' needs a value\n" + usage},
         {{"--color", "sometimes", file},
          2,

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace ravelin {
 namespace {
@@ -39,6 +41,58 @@ TEST(RecordHeader, DecodesSizeSubtypeAndType)
         EXPECT_EQ(header.Type, c.Type);
         EXPECT_EQ(header.Raw, raw);
     }
+}
+
+struct TEncodeCase {
+    std::uint32_t Size;
+    std::uint8_t Subtype;
+    std::uint8_t Type;
+    std::uint64_t Timestamp;
+};
+
+// Each field at its smallest and largest, and sizes on the nibble and byte
+// borders of bytes 0-2, where a shift off by four would show.
+constexpr TEncodeCase EncodeCases[] = {
+    {0, 0, 0x00, 0},
+    {0xFFFFF, 0xF, 0xFF, 0xFFFFFFFFFFFFFFFF},
+    {1, 0x3, AudioType, 1},
+    {0xF, 0x0, VideoType, 0x0102030405060708},
+    {0x10, 0xF, 0x01, 0x8000000000000000},
+    {0xFFF, 0x6, VideoType, 0xFF},
+    {0x1000, 0x9, AudioType, 0x0100},
+    {0x7FFFF, 0xE, 0x02, 7'200'000'000'000}, // two hours in nanoseconds
+    {0x80000, 0x1, 0x05, 0x7FFFFFFFFFFFFFFF},
+};
+
+TEST(RecordHeader, EncodeIsTheInverseOfDecode)
+{
+    for (const auto& c : EncodeCases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.Size << " subtype " << int(c.Subtype)
+                                        << " type " << int(c.Type));
+        const TRecordHeaderBytes raw = EncodeRecordHeader(c.Size, c.Subtype, c.Type, c.Timestamp);
+        const auto chunk = test::TChunkBuilder().Record(0, 0, 0x05).RawRecord(raw).Build();
+        const TRecordHeader header = DecodeRecordHeader(*chunk, 1);
+        EXPECT_EQ(header.Size, c.Size);
+        EXPECT_EQ(header.Subtype, c.Subtype);
+        EXPECT_EQ(header.Type, c.Type);
+        EXPECT_EQ(header.Raw, raw);
+        EXPECT_EQ(raw[4] | raw[5] | raw[6] | raw[7], 0);
+        std::uint64_t timestamp = 0;
+        for (std::size_t i = 8; i < RecordHeaderSize; ++i)
+            timestamp = timestamp << 8 | raw[i]; // big-endian
+        EXPECT_EQ(timestamp, c.Timestamp);
+    }
+
+    // And the other way: the decoding examples encode back to their bytes.
+    for (const auto& c : Cases) {
+        const TRecordHeaderBytes raw = EncodeRecordHeader(c.Size, c.Subtype, c.Type);
+        EXPECT_TRUE(std::equal(c.Bytes.begin(), c.Bytes.end(), raw.begin())) << c.Size;
+    }
+}
+
+TEST(RecordHeader, EncodeKeepsOnlyTheBitsTheTableHolds)
+{
+    EXPECT_EQ(EncodeRecordHeader(0x123456, 0x1A, 0xE0), EncodeRecordHeader(0x23456, 0xA, 0xE0));
 }
 
 TEST(RecordHeader, CountIsLittleEndianAndTheLastTableEntryDecodes)

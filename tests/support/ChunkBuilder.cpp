@@ -1,5 +1,7 @@
 #include "ChunkBuilder.h"
 
+#include "stream/RecordHeader.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -12,11 +14,8 @@ TChunkBuilder::TChunkBuilder() = default;
 TChunkBuilder& TChunkBuilder::Record(std::uint32_t size, std::uint8_t subtype, std::uint8_t type,
                                      std::initializer_list<std::uint8_t> rest)
 {
-    std::vector<std::uint8_t> header(RecordHeaderSize, 0);
-    header[0] = static_cast<std::uint8_t>(size >> 12);
-    header[1] = static_cast<std::uint8_t>(size >> 4);
-    header[2] = static_cast<std::uint8_t>(((size & 0x0F) << 4) | (subtype & 0x0F));
-    header[3] = type;
+    const TRecordHeaderBytes encoded = EncodeRecordHeader(size, subtype, type);
+    std::vector<std::uint8_t> header(encoded.begin(), encoded.end());
     std::copy_n(rest.begin(), std::min<std::size_t>(rest.size(), 12), header.begin() + 4);
     headers_.push_back(std::move(header));
     return *this;

@@ -1,0 +1,80 @@
+// ravelin-fuzz-seeds OUTDIR: writes the seeds of the stream targets, each
+// generated stream framed so that it reaches the whole listing:
+//   OUTDIR/display_run/  every adversarial stream and a realistic one
+//   OUTDIR/record_line/  the same but the empty table, which has no record;
+//                        the oversized tables with their cursors moved back
+//                        into the chunk, where the listing would never look
+//   OUTDIR/idle/         a realistic stream framed to list nothing, for the
+//                        test that the replay fails on such a seed
+#include "fuzz/StreamInputs.h"
+
+#include "tools/StreamGenerator.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ravelin;
+
+bool Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// A master chunk, two media chunks and a cut one: under the targets' four chunks.
+std::vector<std::uint8_t> RealisticStream()
+{
+    TStreamOptions options;
+    options.Seed = 3;
+    options.MediaChunks = 2;
+    options.TrailingPartialBytes = 50'000;
+    return GenerateStream(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fputs("Usage: ravelin-fuzz-seeds OUTDIR\n", stderr);
+        return 2;
+    }
+    const std::filesystem::path out(argv[1]);
+    constexpr std::array<std::uint8_t, fuzz::RecordLineHeaderSize> wholeChunks{};
+    // A cursor shift of -131072: 8192 records' cursor (131076) becomes 4.
+    constexpr std::array<std::uint8_t, fuzz::RecordLineHeaderSize> chunkBack{0x00, 0x00, 0xFE,
+                                                                             0xFF};
+
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> streams{
+        {"realistic", RealisticStream()}};
+    for (const auto kind : AdversarialKinds)
+        streams.emplace_back(std::string(AdversarialKindName(kind)),
+                             GenerateAdversarialStream(kind, 7));
+
+    bool written = true;
+    for (const auto& [name, stream] : streams) {
+        written &=
+            Write(out / "display_run" / (name + ".ty"), fuzz::Framed(fuzz::ListEverything, stream));
+        if (name == AdversarialKindName(TAdversarialKind::EmptyTable))
+            continue;
+        const bool oversize = name == AdversarialKindName(TAdversarialKind::OversizeTable);
+        written &= Write(out / "record_line" / (name + ".ty"),
+                         fuzz::Framed(oversize ? chunkBack : wholeChunks, stream));
+    }
+    written &=
+        Write(out / "idle" / "display_run.ty", fuzz::Framed(fuzz::ListNothing, RealisticStream()));
+    if (!written) {
+        std::fprintf(stderr, "ravelin-fuzz-seeds: cannot write under '%s'\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

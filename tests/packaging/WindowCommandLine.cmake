@@ -1,0 +1,92 @@
+# Runs the window program with a table of command lines: --help and
+# --version print to standard output and exit 0 without opening a window or
+# needing a display, Qt's own options still work, and a bad option is a
+# one-line message and the usage hint on standard error with exit 2.
+# Invoked as: cmake -DPROGRAM=<ravelin> -DVERSION=<x.y> -DSAMPLE=<stream> -P WindowCommandLine.cmake
+
+set(failures "")
+set(usage "Usage: ravelin [options] [FILE]")
+
+# run(<expected exit> <arguments>...): sets stdout and stderr.
+function(run expected)
+  execute_process(COMMAND "${PROGRAM}" ${ARGN} RESULT_VARIABLE result
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT "${result}" STREQUAL "${expected}")
+    string(JOIN " " command ${ARGN})
+    list(APPEND failures "'ravelin ${command}': exit ${result}, expected ${expected}: ${err}")
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+  set(stdout "${out}" PARENT_SCOPE)
+  set(stderr "${err}" PARENT_SCOPE)
+endfunction()
+
+# expect_equal(<what> <text> <expected>) and expect_start(...): literal checks.
+function(expect_equal what text expected)
+  if(NOT "${text}" STREQUAL "${expected}")
+    list(APPEND failures "${what}: '${text}', expected '${expected}'")
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+function(expect_start what text start)
+  string(FIND "${text}" "${start}" at)
+  if(NOT at EQUAL 0)
+    list(APPEND failures "${what}: '${text}' does not start with '${start}'")
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+foreach(help --help -h)
+  run(0 ${help})
+  expect_start("${help} output" "${stdout}" "${usage}\nOpens a window")
+  string(FIND "${stdout}" "\n  -v, --version  print the version and exit\n" at)
+  # The Qt options the parser only passes on stay out of the help.
+  string(FIND "${stdout}" "platform" qt)
+  if(at EQUAL -1 OR NOT qt EQUAL -1)
+    list(APPEND failures "${help} lists other options than --help and --version: ${stdout}")
+  endif()
+  expect_equal("${help} errors" "${stderr}" "")
+endforeach()
+
+foreach(arguments "--version" "-v" "-platform;offscreen;--version" "--platform;offscreen;-v")
+  run(0 ${arguments})
+  string(JOIN " " name ${arguments})
+  expect_equal("${name} output" "${stdout}" "ravelin ${VERSION}\n")
+  expect_equal("${name} errors" "${stderr}" "")
+endforeach()
+
+# No display and a platform that needs one: a window would abort here.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb
+          "${PROGRAM}" --help
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+expect_equal("--help without a display: exit" "${result}" "0")
+expect_start("--help without a display" "${out}" "${usage}\n")
+
+# Bad options: what was wrong, then the usage hint.
+foreach(case "--bogus|Unknown option 'bogus'" "-x|Unknown option 'x'"
+             "-platform|Missing value after '-platform'" "--version;--bogus|Unknown option 'bogus'")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case -1 message)
+  list(REMOVE_AT case -1)
+  run(2 ${case})
+  string(JOIN " " name ${case})
+  expect_equal("${name} errors" "${stderr}"
+               "ravelin: ${message}.\n${usage}\nTry 'ravelin --help' for more information.\n")
+  expect_equal("${name} output" "${stdout}" "")
+endforeach()
+
+# A FILE with Qt options before it opens the window, which is still open when
+# the run is cut short. "--" lets a file name start with a dash.
+foreach(arguments "-platform;offscreen;-style;Fusion;${SAMPLE}" "-platform;offscreen;--;--help")
+  execute_process(COMMAND "${PROGRAM}" ${arguments} TIMEOUT 1 RESULT_VARIABLE result
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result MATCHES "timeout")
+    list(APPEND failures "'${arguments}' did not keep the window open: exit ${result}: ${out}${err}")
+  endif()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# A staged "cmake --install" of the build: every file in place and nothing
+# else, the desktop entry, AppStream data, file type and manual pages valid,
+# no RUNPATH, the completions offering what the programs accept, and the
+# installed programs running.
+# Usage: staged-install.sh BUILD_DIR VERSION WITH_APP SAMPLE_STREAM
+set -uo pipefail
+build=$1 version=$2 withApp=$3 sample=$4
+here=$(dirname "$0")
+source "$here/common.sh"
+
+for tool in desktop-file-validate appstreamcli update-mime-database man readelf; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root
+prefix=$root/usr
+
+if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then
+  cat "$work/install.log" >&2
+  echo "FAIL: cmake --install failed" >&2
+  exit 1
+fi
+check_file_list "$prefix" "$withApp" "the staged install"
+
+# No RUNPATH or RPATH: not into the build tree, and none needed at all.
+for program in "$prefix"/bin/*; do
+  paths=$(readelf -d "$program" | grep -E 'R(UN)?PATH') &&
+    fail "${program#"$prefix"/} has $paths"
+done
+
+# The programs as installed.
+[ "$("$prefix/bin/ravelin-dump" --version)" = "ravelin-dump $version" ] ||
+  fail "installed ravelin-dump --version does not print 'ravelin-dump $version'"
+"$prefix/bin/ravelin-genstream" --help | grep -q '^Usage: ravelin-genstream' ||
+  fail "installed ravelin-genstream --help does not print its usage"
+if [ "$withApp" = ON ]; then
+  [ "$("$prefix/bin/ravelin" -platform offscreen --version 2>&1)" = "ravelin $version" ] ||
+    fail "installed ravelin -platform offscreen --version does not print 'ravelin $version'"
+fi
+
+# Manual pages: render without a warning, under their own name.
+for page in "$prefix"/share/man/man1/*.1; do
+  name=$(basename "$page" .1)
+  warnings=$(man --warnings -l "$page" 2>&1 >"$work/page.txt") || fail "man -l $name.1 failed"
+  [ -z "$warnings" ] || fail "man --warnings -l $name.1: $warnings"
+  grep -qE "^ *$name +- " "$work/page.txt" || fail "$name.1 has no NAME line for $name"
+  grep -q "EXAMPLES" "$work/page.txt" || fail "$name.1 lacks the EXAMPLES from docs/man"
+done
+
+# The file type: the database built from our package alone maps *.ty and the
+# sample stream's first four bytes to it.
+mimeXml=$prefix/share/mime/packages/ravelin.xml
+mimeType=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$mimeXml")
+[ -n "$mimeType" ] || fail "ravelin.xml declares no mime-type"
+mimeErrors=$(XDG_DATA_DIRS=$prefix/share update-mime-database "$prefix/share/mime" 2>&1) ||
+  fail "update-mime-database failed: $mimeErrors"
+[ -z "$mimeErrors" ] || fail "update-mime-database complains: $mimeErrors"
+grep -qxF "50:$mimeType:*.ty" "$prefix/share/mime/globs2" || fail "*.ty does not map to $mimeType"
+hex() { od -An -tx1 -v | tr -d ' \n'; }
+magicHex=$(hex <"$prefix/share/mime/magic")
+header=$(printf '[50:%s]\n' "$mimeType" | hex)
+# ">0=", a 2-byte length 4, then the bytes.
+match=3e303d0004$(head -c 4 "$sample" | hex)
+[[ $magicHex == *"$header$match"* ]] ||
+  fail "the magic of $mimeType is not the sample stream's first four bytes at offset 0"
+if command -v gio >/dev/null; then
+  cp "$sample" "$work/no-extension"
+  for file in "$sample" "$work/no-extension"; do
+    detected=$(XDG_DATA_HOME=$work/none XDG_DATA_DIRS=$prefix/share \
+      gio info -a standard::content-type "$file" | sed -n 's/.*content-type: //p')
+    [ "$detected" = "$mimeType" ] || fail "gio sees $(basename "$file") as '$detected', not $mimeType"
+  done
+fi
+
+if [ "$withApp" = ON ]; then
+  desktop=$prefix/share/applications/ravelin.desktop
+  output=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed: $output"
+  [ -z "$output" ] || fail "desktop-file-validate: $output"
+  icon=$(sed -n 's/^Icon=//p' "$desktop")
+  [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no icon '$icon.svg' for Icon=$icon"
+  grep -qxF "MimeType=$mimeType;" "$desktop" || fail "the desktop entry does not open $mimeType"
+  exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+  [ -x "$prefix/bin/$exec" ] || fail "Exec=$exec is not an installed program"
+
+  metainfo=$prefix/share/metainfo/org.example.ravelin.metainfo.xml
+  output=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $output"
+  grep -qF "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo" ||
+    fail "the AppStream data does not launch $(basename "$desktop")"
+  grep -qF "<mediatype>$mimeType</mediatype>" "$metainfo" || fail "the AppStream data lacks $mimeType"
+  for binary in $(sed -n 's/.*<binary>\(.*\)<\/binary>.*/\1/p' "$metainfo"); do
+    [ -x "$prefix/bin/$binary" ] || fail "the AppStream data provides $binary, which is not installed"
+  done
+fi
+
+# Completions: the options each program's --help lists, the values it
+# accepts, file names where a FILE goes.
+completions=$prefix/share/bash-completion/completions
+helpOptions() { "$1" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' | tr ', ' '\n\n' | grep . | LC_ALL=C sort; }
+touch "$work/stream one.ty"
+complete_words() {
+  # complete_words PROGRAM WORD...: what completing the last WORD offers, sorted.
+  bash -c '
+    compopt() { :; }
+    source "$1" || exit 1
+    function=$(complete -p "$2" | sed -n "s/.*-F \([^ ]*\).*/\1/p")
+    shift
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    "$function"
+    printf "%s\n" "${COMPREPLY[@]}"
+  ' complete "$completions/$1" "$@" | grep . | LC_ALL=C sort
+}
+expect_completion() {
+  # expect_completion "EXPECTED LINES" PROGRAM WORD...
+  local expected=$1 got
+  shift
+  got=$(complete_words "$@")
+  [ "$got" = "$expected" ] || fail "completing '$*' offers [${got//$'\n'/ }], expected [${expected//$'\n'/ }]"
+}
+expect_completion "$(helpOptions "$prefix/bin/ravelin-dump")" ravelin-dump ravelin-dump -
+expect_completion "$(printf '%s\n' always auto never)" ravelin-dump ravelin-dump --color ''
+expect_completion "always" ravelin-dump ravelin-dump --color = al
+expect_completion "" ravelin-dump ravelin-dump --count ''
+expect_completion "$work/stream one.ty" ravelin-dump ravelin-dump --labels "$work/stream"
+expect_completion "$work/stream one.ty" ravelin-dump ravelin-dump -- "$work/stream"
+expect_completion "$(helpOptions "$prefix/bin/ravelin-genstream")" ravelin-genstream ravelin-genstream -
+expect_completion "$("$prefix/bin/ravelin-genstream" --help | sed -n '/--adversarial/{n;p}' |
+  tr -d ' ' | tr ',' '\n' | LC_ALL=C sort)" ravelin-genstream ravelin-genstream --adversarial ''
+expect_completion "$work/stream one.ty" ravelin-genstream ravelin-genstream --output "$work/stream"
+
+report
