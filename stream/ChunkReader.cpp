@@ -137,10 +137,12 @@ std::size_t TStreamReader::ReadSequential(std::int64_t index, TChunk& chunk)
 {
     if (!skipped_) {
         skipped_ = true;
-        // The bytes skipped go to a scratch buffer: the run's buffer keeps
-        // what it held.
-        const auto scratch = start_ > 0 ? std::make_unique<TChunk>() : nullptr;
-        for (std::int64_t left = start_; left > 0 && !ended_;) {
+        // A device that seeks (a disk, /dev/zero) skips at once; a pipe skips
+        // by reading, into a scratch buffer, so the run's buffer keeps what it
+        // held.
+        const bool seeked = start_ == 0 || ::lseek(fd_, static_cast<off_t>(start_), SEEK_CUR) >= 0;
+        const auto scratch = seeked ? nullptr : std::make_unique<TChunk>();
+        for (std::int64_t left = seeked ? 0 : start_; left > 0 && !ended_;) {
             const auto want = static_cast<std::size_t>(std::min(left, ChunkBytes));
             const std::size_t got = ReadOn(fd_, std::span(*scratch).first(want));
             ended_ = got == 0;

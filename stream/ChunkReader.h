@@ -36,9 +36,9 @@ struct TChunkRead {
 // the buffer held, so a partial last chunk lies over the chunk read before
 // it. A regular file gets there with at most two positioned reads, for any
 // index in any order. A pipe, FIFO or device is read once, in order: the
-// offset is skipped by reading, and each Read goes on from where the last
-// one stopped, so a run must hand it one buffer and rising indexes, as a
-// Display run does.
+// offset is skipped by reading (by seeking on a device that can), and each
+// Read goes on from where the last one stopped, so a run must hand it one
+// buffer and rising indexes, as a Display run does.
 class TStreamReader {
 public:
     TStreamReader() = default;
