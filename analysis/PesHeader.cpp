@@ -4,14 +4,6 @@
 
 namespace ravelin {
 
-std::uint64_t RecordTimestamp(const TRecordHeader& header) noexcept
-{
-    std::uint64_t timestamp = 0;
-    for (std::size_t i = 8; i < RecordHeaderSize; ++i)
-        timestamp = (timestamp << 8) | header.Raw[i];
-    return timestamp;
-}
-
 bool BeginsPesHeader(std::span<const std::uint8_t> bytes, std::uint8_t firstId,
                      std::uint8_t lastId) noexcept
 {

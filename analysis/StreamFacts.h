@@ -37,13 +37,13 @@ struct TRecordFacts {
     std::int64_t ChunkFileOffset = 0;
     std::size_t Index = 0;
     TRecordHeader Header;
-    TRecordKind Kind;
     // Chunk offset of the payload, for audio and video: the table's end plus
     // the sizes of the audio and video records before this one.
     std::int64_t Cursor = 0;
     std::uint64_t TimestampNs = 0;    // header bytes 8-15
     std::optional<std::uint64_t> Pts; // from the PES header the payload begins with
 
+    TRecordKind Kind() const noexcept { return RecordKind(Header.Type, Header.Subtype); }
     std::int64_t HeaderOffset() const noexcept
     {
         return ChunkFileOffset +

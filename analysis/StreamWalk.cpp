@@ -81,7 +81,6 @@ public:
             record.ChunkFileOffset = facts_.FileOffset;
             record.Index = index;
             record.Header = DecodeRecordHeader(chunk_, index);
-            record.Kind = RecordKind(record.Header.Type, record.Header.Subtype);
             record.Cursor = cursor;
             record.TimestampNs = RecordTimestamp(record.Header);
             const bool media = IsAudioOrVideo(record.Header.Type);

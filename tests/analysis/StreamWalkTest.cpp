@@ -296,7 +296,7 @@ TEST(StreamWalk, RecordFacts)
         EXPECT_EQ(record.Cursor, expected[i].Cursor);
         EXPECT_EQ(record.TimestampNs, expected[i].Timestamp);
         EXPECT_EQ(record.Pts, expected[i].Pts);
-        EXPECT_EQ(record.Kind.Name(), expected[i].Kind);
+        EXPECT_EQ(record.Kind().Name(), expected[i].Kind);
     }
 
     // The last PES header one byte short of the delivered bytes: no PTS, and
