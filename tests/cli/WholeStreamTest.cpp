@@ -68,6 +68,15 @@ std::string Joined(const std::vector<std::string>& args)
     return text;
 }
 
+TEST(WholeStreamHelp, DocumentsTheOptionsAndExitStatus3)
+{
+    const TResult help = Dump({"--help"});
+    ASSERT_EQ(help.ExitCode, 0);
+    for (const char* text : {"      --all ", "      --check ", "      --summary ", "FILE \"-\" is",
+                             "  3  --check reported problems", "README, \"JSON\nfields\""})
+        EXPECT_NE(help.Out.find(text), std::string::npos) << text;
+}
+
 // ---------------------------------------------------------------------------
 // Streams from pipes
 
