@@ -26,6 +26,8 @@ bool TOutputBuffer::Flush() noexcept
             continue;
         if (wrote <= 0) {
             failed_ = true;
+            // write() returning 0 for a non-empty buffer makes no progress.
+            error_ = wrote < 0 ? errno : EIO;
             break;
         }
         done += static_cast<std::size_t>(wrote);

@@ -10,9 +10,10 @@ namespace ravelin {
 // when the buffer is full or on Flush, so a long listing costs a handful of
 // write calls rather than one per line.
 //
-// A failed write (a closed pipe gives EPIPE once SIGPIPE is ignored) makes
-// the buffer failed for good: nothing more is written, and an Append that
-// needs to write throws EAbort, which ends a Display run silently.
+// A failed write (a closed pipe gives EPIPE once SIGPIPE is ignored, a full
+// disk ENOSPC) makes the buffer failed for good: nothing more is written, an
+// Append that needs to write throws EAbort, which ends a Display run, and
+// Error() keeps the system's error number for the caller to report.
 class TOutputBuffer {
 public:
     static constexpr std::size_t DefaultCapacity = std::size_t{1} << 20;
@@ -40,6 +41,8 @@ public:
     // Writes out what is buffered; false when this or an earlier write failed.
     bool Flush() noexcept;
     bool Failed() const noexcept { return failed_; }
+    // The errno of the failed write; 0 while nothing failed.
+    int Error() const noexcept { return error_; }
 
 private:
     void AppendSlow(std::string_view text);
@@ -51,6 +54,7 @@ private:
     std::size_t used_ = 0;
     std::unique_ptr<char[]> data_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 } // namespace ravelin
