@@ -107,8 +107,13 @@ TChunkRead TStreamReader::Read(std::int64_t index, TChunk& chunk)
     const std::int64_t wanted = start_ + ChunkBytes * index;
     if (fd_ < 0 || index < 0)
         return {0, wanted};
-    if (regular_)
+    if (regular_) {
+        // A recording still being written grows: at the end known so far,
+        // ask again how long it is.
+        if (struct stat status{}; wanted + ChunkBytes > length_ && ::fstat(fd_, &status) == 0)
+            length_ = std::max<std::int64_t>(0, static_cast<std::int64_t>(status.st_size) - base_);
         return {ReadRegular(start_, index, chunk), wanted};
+    }
     return {ReadSequential(index, chunk), wanted};
 }
 

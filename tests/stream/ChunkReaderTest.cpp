@@ -372,6 +372,29 @@ TEST(ChunkReader, KeepsTheFileOpenForTheRun)
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 2 * ChunkSize, 10));
 }
 
+// A recording still being written: what was added after the open is read
+// when the run gets there.
+TEST(ChunkReader, FollowsAFileThatGrows)
+{
+    const auto data = PatternBytes(3 * ChunkSize, 12);
+    const TTempFile temp{std::span(data).first(ChunkSize + 100)};
+    TRecordedMessages messages;
+    TStreamReader reader;
+    ASSERT_TRUE(reader.Open(temp.Name(), messages));
+    reader.Start("0");
+    auto chunk = FilledChunk(0xEE);
+    EXPECT_EQ(reader.Read(0, *chunk).Delivered, ChunkSize);
+    {
+        std::ofstream out(temp.Path(), std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(data.data()) + ChunkSize + 100,
+                  static_cast<std::streamsize>(2 * ChunkSize - 100));
+    }
+    EXPECT_EQ(reader.Read(1, *chunk).Delivered, ChunkSize);
+    EXPECT_TRUE(ChunkHolds(*chunk, 0, data, ChunkSize, ChunkSize));
+    EXPECT_EQ(reader.Read(2, *chunk).Delivered, ChunkSize);
+    EXPECT_EQ(reader.Read(3, *chunk).Delivered, 0u);
+}
+
 // A regular file handed over as a descriptor is a stream from where the
 // descriptor stands, read at positions that leave the descriptor alone.
 TEST(ChunkReader, AdoptedFileStartsWhereItsDescriptorStands)
