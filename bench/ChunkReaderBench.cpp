@@ -1,5 +1,6 @@
 // Reading chunk k of a file: the cost must not grow with k (the repeated
-// reads from the offset are replaced by at most two positioned reads).
+// reads from the offset are replaced by at most two positioned reads). Each
+// iteration is a run's first pass: open, then one read.
 #include "stream/ChunkReader.h"
 
 #include <benchmark/benchmark.h>
@@ -48,8 +49,12 @@ void BM_ReadChunk(benchmark::State& state)
     const auto index = static_cast<std::int32_t>(state.range(0));
     auto chunk = std::make_unique<TChunk>();
     TIgnoredMessages messages;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ReadChunk(StreamFile(), "0", index, *chunk, messages));
+    for (auto _ : state) {
+        TStreamReader reader;
+        reader.Open(StreamFile(), messages);
+        reader.Start("0");
+        benchmark::DoNotOptimize(reader.Read(index, *chunk));
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(ChunkSize));
 }
 BENCHMARK(BM_ReadChunk)->Arg(0)->Arg(16)->Arg(255);

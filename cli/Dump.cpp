@@ -1,15 +1,22 @@
 #include "Dump.h"
 
+#include "analysis/StreamSummary.h"
+#include "analysis/StreamWalk.h"
 #include "base/ErrorText.h"
 #include "base/Exceptions.h"
+#include "base/IntegerText.h"
+#include "cli/CheckPrinter.h"
 #include "cli/JsonLines.h"
 #include "cli/OutputBuffer.h"
+#include "cli/SummaryPrinter.h"
 #include "cli/TerminalTextView.h"
 #include "display/DisplayRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include <unistd.h>
 
@@ -139,12 +146,48 @@ bool ColourWanted(TColourWhen when, int fd)
            (term == nullptr || std::string_view(term) != "dumb");
 }
 
+namespace {
+
+// --check and --summary: one walk from the offset, to the end or over the
+// count given. The count is converted first and the offset after the open,
+// as a Display run converts them.
+int CheckOrSum(const TDumpOptions& options, const TDisplaySettings& settings, TOutputBuffer& out,
+               TMessageSink& messages)
+{
+    std::optional<std::int64_t> count;
+    if (options.CountGiven && !options.All)
+        count = std::max<std::int64_t>(0, StrToInt(settings.CountText));
+    TStreamReader reader;
+    if (!OpenStream(reader, settings, messages))
+        return ExitFileOrOutput;
+    reader.Start(settings.OffsetText);
+
+    TCheckPrinter check(out, options.Json);
+    TSummaryCollector summary;
+    TStreamObservers observers;
+    if (options.Check)
+        observers.Add(check);
+    if (options.Summary)
+        observers.Add(summary);
+    WalkStream(reader, count, observers);
+
+    if (options.Summary) {
+        if (!options.Json && check.Reported() > 0)
+            out.Append('\n');
+        PrintSummary(out, summary.Summary(), options.Json);
+    }
+    return options.Check && check.Reported() > 0 ? ExitProblems : ExitListed;
+}
+
+} // namespace
+
 int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
 {
     using TOutput = TTerminalTextView::TOutput;
-    TTerminal terminal(outFd, options.Json ? TOutput::Silent
-                              : colour     ? TOutput::Coloured
-                                           : TOutput::Plain);
+    const bool walk = options.Check || options.Summary;
+    TTerminal terminal(outFd, options.Json || walk ? TOutput::Silent
+                              : colour             ? TOutput::Coloured
+                                                   : TOutput::Plain);
     TCaptionLabel recordLabel;
     TCaptionLabel firstBytesLabel;
     TTerminalMessages messages(terminal, errFd);
@@ -153,12 +196,18 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
     TDisplayObserver* observer = options.Json     ? static_cast<TDisplayObserver*>(&json)
                                  : options.Labels ? &labelLines
                                                   : nullptr;
+    TDisplaySettings settings = options.Settings;
+    if (settings.FileName == "-")
+        settings.InputDescriptor = STDIN_FILENO;
 
     int code = ExitListed;
     std::string error;
     try {
-        TDisplayRun().RunDisplay(
-            options.Settings, {terminal.View(), recordLabel, firstBytesLabel, messages, observer});
+        if (walk)
+            code = CheckOrSum(options, settings, terminal.Out(), messages);
+        else
+            TDisplayRun().RunDisplay(
+                settings, {terminal.View(), recordLabel, firstBytesLabel, messages, observer});
     } catch (const EConvertError& e) {
         code = ExitUsage;
         error = e.Message();

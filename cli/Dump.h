@@ -13,6 +13,7 @@ inline constexpr std::string_view ProgramName = "ravelin-dump";
 inline constexpr int ExitListed = 0;
 inline constexpr int ExitFileOrOutput = 1;
 inline constexpr int ExitUsage = 2;
+inline constexpr int ExitProblems = 3; // --check found problems
 
 // "ravelin-dump: <message>" and a line end. As the window's error display
 // does, a period is added when the message is not empty and its last
@@ -31,8 +32,9 @@ int PrintText(std::string_view text, int outFd);
 int ReportUsageError(std::string_view error, int errFd);
 
 // One Display run with the options, its listing on outFd and its errors on
-// errFd. Returns the exit code. Expects SIGPIPE to be ignored, so a closed
-// pipe shows as a failed write.
+// errFd; or, for --check and --summary, one walk over the stream with its
+// report on outFd. FILE "-" is standard input. Returns the exit code.
+// Expects SIGPIPE to be ignored, so a closed pipe shows as a failed write.
 int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd);
 
 } // namespace ravelin

@@ -1,5 +1,6 @@
 #include "JsonLines.h"
 
+#include "analysis/PesHeader.h"
 #include "base/HexText.h"
 #include "lines/RecordLine.h"
 #include "stream/Chunk.h"
@@ -70,7 +71,7 @@ std::string_view PayloadStart(const TPayloadWindow& window, THexText& text) noex
     return {text.data(), at};
 }
 
-void AppendNumber(TOutputBuffer& out, std::int64_t value)
+template <typename TInteger> void AppendNumber(TOutputBuffer& out, TInteger value)
 {
     std::array<char, 24> digits{};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
@@ -84,10 +85,27 @@ void Member(TOutputBuffer& out, std::string_view key, std::int64_t value)
     AppendNumber(out, value);
 }
 
+void Member(TOutputBuffer& out, std::string_view key, std::uint64_t value)
+{
+    out.Append(key);
+    AppendNumber(out, value);
+}
+
 void Member(TOutputBuffer& out, std::string_view key, std::string_view text)
 {
     out.Append(key);
     AppendJsonString(out, text);
+}
+
+// The payload bytes the window holds: those from the cursor on that lie in
+// the delivered chunk.
+std::span<const std::uint8_t> WindowPayload(const TPayloadWindow& window) noexcept
+{
+    std::size_t count = 0;
+    while (TPayloadWindow::PayloadStart + count < PayloadWindowBytes &&
+           window.Has(TPayloadWindow::PayloadStart + count))
+        ++count;
+    return std::span(window.Bytes).subspan(TPayloadWindow::PayloadStart, count);
 }
 
 std::int64_t ChunkNumber(std::int64_t fileOffset) noexcept
@@ -158,9 +176,13 @@ void TJsonLinesWriter::RecordShown(const TRecordShown& record)
     Member(out_, ",\"header_offset\":",
            record.ChunkFileOffset +
                static_cast<std::int64_t>(RecordTableOffset + RecordHeaderSize * record.Index));
+    Member(out_, ",\"timestamp_ns\":", RecordTimestamp(header));
     if (line.Kind.IsMedia()) {
         Member(out_, ",\"payload_offset\":", record.ChunkFileOffset + record.Cursor);
         Member(out_, ",\"payload_start\":", PayloadStart(line.Window, hex));
+        // The window holds 16 payload bytes, more than a PES header's 14.
+        if (const auto pts = RecordPts(header, WindowPayload(line.Window)))
+            Member(out_, ",\"pts\":", *pts);
     }
     Member(out_, ",\"line\":", line.Text());
     out_.Append("}\n");

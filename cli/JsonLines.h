@@ -18,13 +18,14 @@ void AppendJsonString(TOutputBuffer& out, std::string_view text);
 //
 //   {"chunk":K,"file_offset":F,"records":N,"first_bytes":"25 00 1A 3F","delivered":D}
 //   {"chunk":K,"index":r,"type":T,"subtype":S,"size":Z,"kind":"aud-P",
-//    "header":"00 00 C3 C0 ...","header_offset":H,"payload_offset":P,
-//    "payload_start":"...","line":"..."}
+//    "header":"00 00 C3 C0 ...","header_offset":H,"timestamp_ns":N,
+//    "payload_offset":P,"payload_start":"...","pts":Q,"line":"..."}
 //
-// K is the chunk's number in the file. payload_offset and payload_start
-// (the 16 window bytes from the cursor on, as the line shows them, "--"
-// included) are there only for audio and video records, whose payloads the
-// line locates.
+// K is the chunk's number in the file. timestamp_ns is header bytes 8-15,
+// big-endian. payload_offset and payload_start (the 16 window bytes from the
+// cursor on, as the line shows them, "--" included) are there only for audio
+// and video records, whose payloads the line locates; pts only for those
+// whose payload begins with a PES header carrying one (RecordPts).
 class TJsonLinesWriter final : public TDisplayObserver {
 public:
     explicit TJsonLinesWriter(TOutputBuffer& out) : out_(out) {}

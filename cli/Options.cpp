@@ -21,11 +21,14 @@ enum class TOption {
     Labels,
     Colour,
     Json,
+    All,
+    Check,
+    Summary,
     Help,
     Version
 };
 
-constexpr std::array<TOptionSpec, 12> OptionSpecs{{
+constexpr std::array<TOptionSpec, 15> OptionSpecs{{
     OptionSpec(TOption::Offset, 'o', "offset", true),
     OptionSpec(TOption::Count, 'n', "count", true),
     OptionSpec(TOption::Size, 's', "size", true),
@@ -36,6 +39,9 @@ constexpr std::array<TOptionSpec, 12> OptionSpecs{{
     OptionSpec(TOption::Labels, '\0', "labels", false),
     OptionSpec(TOption::Colour, '\0', "color", true),
     OptionSpec(TOption::Json, '\0', "json", false),
+    OptionSpec(TOption::All, '\0', "all", false),
+    OptionSpec(TOption::Check, '\0', "check", false),
+    OptionSpec(TOption::Summary, '\0', "summary", false),
     OptionSpec(TOption::Help, 'h', "help", false),
     OptionSpec(TOption::Version, '\0', "version", false),
 }};
@@ -74,7 +80,10 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         const std::string_view value = argument.Value;
         switch (static_cast<TOption>(argument.Id)) {
         case TOption::Offset: options.Settings.OffsetText = std::string(value); break;
-        case TOption::Count: options.Settings.CountText = std::string(value); break;
+        case TOption::Count:
+            options.Settings.CountText = std::string(value);
+            options.CountGiven = true;
+            break;
         case TOption::Size: options.Settings.SizeExpression = std::string(value); break;
         case TOption::NoAudio: options.Settings.ShowAudio = false; break;
         case TOption::NoVideo: options.Settings.ShowVideo = false; break;
@@ -82,6 +91,9 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         case TOption::NoBreaks: options.Settings.LineBreaks = false; break;
         case TOption::Labels: options.Labels = true; break;
         case TOption::Json: options.Json = true; break;
+        case TOption::All: options.All = true; break;
+        case TOption::Check: options.Check = true; break;
+        case TOption::Summary: options.Summary = true; break;
         case TOption::Colour:
             if (value == "auto") {
                 options.Colour = TColourWhen::Auto;
@@ -103,6 +115,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
 
     if (!haveFile)
         return UsageError("no FILE given");
+    options.Settings.AllChunks = options.All;
     return command;
 }
 
@@ -110,10 +123,13 @@ std::string_view HelpText() noexcept
 {
     return R"(Usage: ravelin-dump [OPTIONS] FILE
 Lists the records of a TiVo stream file, one line per record, as the
-Ravelin window's Display button does.
+Ravelin window's Display button does; or checks or sums up the whole stream.
+FILE "-" is standard input; a pipe is read once, in order.
 
   -o, --offset TEXT   first chunk, counted in 128 KiB chunks (default "0")
   -n, --count TEXT    number of chunks to list               (default "1")
+      --all           every chunk from the offset to the end of the stream,
+                      whatever the count
   -s, --size EXPR     record sizes to list: *, <n, >n or n   (default "*")
       --no-audio      hide audio records
       --no-video      hide video records
@@ -126,18 +142,29 @@ Ravelin window's Display button does.
                       empty and TERM is not "dumb"
       --json          JSON Lines: one object per chunk and per record listed
                       (--labels and --color do not apply)
+      --check         instead of the listing, every problem of the stream
+                      (a cut file, a damaged chunk or record), one line each
+      --summary       instead of the listing, one report of what the stream
+                      holds: chunks, records and bytes by kind, PTS, duration
   -h, --help          print this help and exit
       --version       print the version and exit
+
+--check and --summary read the stream from the offset to its end unless
+--count is given; with --json, --check writes one object per problem and
+--summary one object. The record filters, --labels and --color apply to
+the listing only. Every JSON field is described in the README, "JSON
+fields"; the problems and what they mean for a recording in "Problems".
 
 Numbers are decimal (an optional + or -) or hexadecimal after $, x or 0x.
 They are converted as the chunks are listed: a malformed count stops the
 listing at once, a malformed size at the first record it is tested on.
 
 Exit status:
-  0  the listing was printed
+  0  the listing, check or summary was printed, and --check found nothing
   1  FILE could not be opened, or standard output could not be written
      (a closed pipe ends the listing quietly)
   2  a bad option, or a number that is not a valid integer value
+  3  --check reported problems
 )";
 }
 

@@ -17,6 +17,14 @@ struct TDumpOptions {
     bool Labels = false;
     TColourWhen Colour = TColourWhen::Auto;
     bool Json = false;
+    // --all: to the end of the stream, whatever the count.
+    bool All = false;
+    // Whether -n was given: --check and --summary cover the whole stream
+    // from the offset without it.
+    bool CountGiven = false;
+    // --check and --summary replace the listing; both may be asked for.
+    bool Check = false;
+    bool Summary = false;
 };
 
 struct TCommandLine {

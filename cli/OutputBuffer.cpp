@@ -10,7 +10,8 @@
 namespace ravelin {
 
 TOutputBuffer::TOutputBuffer(int fd, std::size_t capacity)
-    : fd_(fd), capacity_(capacity), data_(std::make_unique<char[]>(capacity))
+    // Not zeroed: a page is touched only when output reaches it.
+    : fd_(fd), capacity_(capacity), data_(std::make_unique_for_overwrite<char[]>(capacity))
 {
 }
 

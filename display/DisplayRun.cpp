@@ -5,6 +5,7 @@
 #include "base/Utf8Text.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -50,18 +51,23 @@ bool TypePasses(const TDisplaySettings& settings, std::uint8_t type) noexcept
     return settings.ShowOther;
 }
 
-// How many records of the table can be listed: none when the count is more
-// than a chunk can hold, and in a partial last chunk only those whose whole
-// header lies in the bytes the file delivered.
-std::size_t ListableRecords(std::uint32_t recordCount, std::size_t delivered) noexcept
+// The count is converted before each pass; --all goes on as far as the
+// counter can count.
+bool MoreChunks(const TDisplaySettings& settings, std::int32_t chunkCounter)
 {
-    if (recordCount > MaxRecordCount)
-        return 0;
-    const std::size_t fitting = (delivered - RecordTableOffset) / RecordHeaderSize;
-    return std::min<std::size_t>(recordCount, fitting);
+    if (settings.AllChunks)
+        return chunkCounter < std::numeric_limits<std::int32_t>::max();
+    return StrToInt(settings.CountText) > chunkCounter;
 }
 
 } // namespace
+
+bool OpenStream(TStreamReader& reader, const TDisplaySettings& settings, TMessageSink& messages)
+{
+    if (settings.InputDescriptor >= 0)
+        return reader.Adopt(settings.InputDescriptor, settings.FileName, messages);
+    return reader.Open(settings.FileName, messages);
+}
 
 std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
                                      const TDisplayTargets& targets)
@@ -74,13 +80,20 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
 
     // Zero-filled, so a partial first chunk never shows memory the run did not fill.
     const auto chunk = std::make_unique<TChunk>();
+    // Opened at the first pass, so a count below one opens nothing, and kept
+    // open to the end of the run.
+    TStreamReader reader;
 
-    while (StrToInt(settings.CountText) > chunkCounter_) {
-        const TChunkRead read = ReadChunk(settings.FileName, settings.OffsetText, chunkCounter_,
-                                          *chunk, targets.Messages);
-        // The reader has said why the file did not open; at the end of the
-        // file there is nothing more to show.
-        if (!read.Opened || read.Delivered < RecordTableOffset)
+    while (MoreChunks(settings, chunkCounter_)) {
+        if (!reader.IsOpen()) {
+            // The reader has said why the file did not open.
+            if (!OpenStream(reader, settings, targets.Messages))
+                break;
+            reader.Start(settings.OffsetText);
+        }
+        const TChunkRead read = reader.Read(chunkCounter_, *chunk);
+        // At the end of the file there is nothing more to show.
+        if (read.Delivered < RecordTableOffset)
             break;
 
         const std::uint32_t recordCount = RecordCount(*chunk);

@@ -65,7 +65,8 @@ public:
     // end the run by leaving it; what was appended until then stays. The run
     // also ends when the file fails to open (after the reader's message) and
     // at the end of the file: a chunk of which the file delivers fewer than
-    // 4 bytes is not shown.
+    // 4 bytes is not shown. The file stays open from the first pass to the
+    // end of the run, so a pipe is read once, in order.
     std::int32_t RunDisplay(const TDisplaySettings& settings, const TDisplayTargets& targets);
 
     // Set to 0 at the start of every run and raised by one after each chunk,
@@ -76,6 +77,10 @@ public:
 private:
     std::int32_t chunkCounter_ = 0;
 };
+
+// Opens the run's stream: the descriptor of the settings when they name one,
+// else the file by its name. False after the reader's message.
+bool OpenStream(TStreamReader& reader, const TDisplaySettings& settings, TMessageSink& messages);
 
 // The two label captions: "Records: 37(dec)", "First 4 bytes: 25 00 1A 3F".
 std::string RecordCaption(std::uint32_t recordCount);

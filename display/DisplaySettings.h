@@ -16,6 +16,13 @@ struct TDisplaySettings {
     bool ShowVideo = true;            // VideoCheck
     bool ShowOther = true;            // UnknownCheck
     bool LineBreaks = true;           // LineBreakCheck: a one-space line after each chunk
+    // The terminal tool's --all: every chunk from the offset to the end of
+    // the stream, and CountText is not used.
+    bool AllChunks = false;
+    // When 0 or more, the run reads this descriptor, already open, instead of
+    // opening FileName (the terminal tool's "-"); FileName still names it in
+    // messages.
+    int InputDescriptor = -1;
 };
 
 } // namespace ravelin

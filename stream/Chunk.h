@@ -41,4 +41,20 @@ constexpr std::int64_t FirstPayloadOffset(std::uint32_t recordCount) noexcept
     return static_cast<std::int64_t>(RecordTableOffset + RecordHeaderSize * recordCount);
 }
 
+// How many records of the table can be listed: none when the count is more
+// than a chunk can hold, and in a partial last chunk only those whose whole
+// header lies in the bytes the file delivered.
+constexpr std::size_t ListableRecords(std::uint32_t recordCount, std::size_t delivered) noexcept
+{
+    if (recordCount > MaxRecordCount || delivered < RecordTableOffset)
+        return 0;
+    const std::size_t fitting = (delivered - RecordTableOffset) / RecordHeaderSize;
+    return recordCount < fitting ? recordCount : fitting;
+}
+
+// The first bytes of a master chunk, which opens every 512 MiB part of a
+// recording (every 4096 chunks): F5 46 7A BD.
+inline constexpr std::array<std::uint8_t, 4> MasterChunkSignature{0xF5, 0x46, 0x7A, 0xBD};
+inline constexpr std::int64_t MasterChunkInterval = 4096;
+
 } // namespace ravelin

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <span>
-#include <string>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,22 +14,7 @@
 namespace ravelin {
 namespace {
 
-// Owns a file descriptor for the duration of one read.
-class TFile {
-public:
-    explicit TFile(int fd) noexcept : fd_(fd) {}
-    TFile(const TFile&) = delete;
-    TFile& operator=(const TFile&) = delete;
-    ~TFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int Fd() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
+constexpr auto ChunkBytes = static_cast<std::int64_t>(ChunkSize);
 
 // Fills `into` as far as the file goes and returns the bytes delivered;
 // readSome(rest, done) makes one system call. Errors count as the end of the
@@ -66,87 +50,126 @@ std::size_t ReadOn(int fd, std::span<std::uint8_t> into) noexcept
     });
 }
 
-// A regular file: the last of the repeated reads that delivers anything is
-// the one that decides the buffer. If it is the wanted chunk's read, or an
-// earlier one because the wanted chunk lies past the end, it fills the start
-// of the buffer and the whole chunk before it fills the rest.
-std::size_t ReadRegular(int fd, std::int64_t fileSize, std::int64_t start, std::int32_t chunkIndex,
-                        TChunk& chunk) noexcept
+} // namespace
+
+TStreamReader::~TStreamReader()
 {
-    constexpr auto chunkBytes = static_cast<std::int64_t>(ChunkSize);
-    if (chunkIndex < 0 || start >= fileSize)
-        return 0;
-
-    const std::int64_t last =
-        std::min<std::int64_t>(chunkIndex, (fileSize - 1 - start) / chunkBytes);
-    const std::int64_t lastAt = start + chunkBytes * last;
-    const auto lastBytes = static_cast<std::size_t>(std::min(chunkBytes, fileSize - lastAt));
-
-    std::span<std::uint8_t> buffer(chunk);
-    const std::size_t delivered = ReadAt(fd, lastAt, buffer.first(lastBytes));
-    if (last > 0 && delivered < ChunkSize)
-        ReadAt(fd, lastAt - chunkBytes + static_cast<std::int64_t>(delivered),
-               buffer.subspan(delivered));
-    return last == chunkIndex ? delivered : 0;
+    if (fd_ >= 0 && owned_)
+        ::close(fd_);
 }
 
-std::size_t ReadSequential(int fd, std::int64_t start, std::int32_t chunkIndex,
-                           TChunk& chunk) noexcept
+bool TStreamReader::Open(std::string_view fileName, TMessageSink& messages)
 {
-    if (start > 0 && ::lseek(fd, static_cast<off_t>(start), SEEK_CUR) < 0) {
-        // Not seekable (a pipe): skip by reading.
-        std::vector<std::uint8_t> scratch(ChunkSize);
-        for (std::int64_t left = start; left > 0;) {
-            const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, ChunkSize));
-            const std::size_t got = ReadOn(fd, std::span(scratch).first(want));
-            if (got == 0)
-                return 0;
+    const std::string name(fileName);
+    int fd = -1;
+    // A name with a NUL byte in it cannot name a file.
+    if (name.find('\0') == std::string::npos)
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    return Take(fd, true, name, messages);
+}
+
+bool TStreamReader::Adopt(int fd, std::string_view name, TMessageSink& messages)
+{
+    return Take(fd, false, std::string(name), messages);
+}
+
+bool TStreamReader::Take(int fd, bool owned, const std::string& name, TMessageSink& messages)
+{
+    struct stat status {};
+    // A directory opens on Linux, but only its reads fail: it is not a stream.
+    if (fd < 0 || ::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        if (fd >= 0 && owned)
+            ::close(fd);
+        messages.ShowMessage("Failed to open input file " + name, "File error");
+        return false;
+    }
+    fd_ = fd;
+    owned_ = owned;
+    regular_ = S_ISREG(status.st_mode);
+    if (regular_) {
+        // A descriptor handed over may stand anywhere in its file; one this
+        // reader opened stands at 0.
+        const off_t at = owned ? 0 : ::lseek(fd, 0, SEEK_CUR);
+        base_ = at > 0 ? static_cast<std::int64_t>(at) : 0;
+        length_ = std::max<std::int64_t>(0, static_cast<std::int64_t>(status.st_size) - base_);
+    }
+    return true;
+}
+
+void TStreamReader::Start(std::string_view offsetText)
+{
+    const std::int32_t offset = StrToInt(offsetText);
+    start_ = offset > 0 ? static_cast<std::int64_t>(offset) * ChunkBytes : 0;
+}
+
+TChunkRead TStreamReader::Read(std::int64_t index, TChunk& chunk)
+{
+    const std::int64_t wanted = start_ + ChunkBytes * index;
+    if (fd_ < 0 || index < 0)
+        return {0, wanted};
+    if (regular_) {
+        // A recording still being written grows: at the end known so far,
+        // ask again how long it is.
+        if (struct stat status{}; wanted + ChunkBytes > length_ && ::fstat(fd_, &status) == 0)
+            length_ = std::max<std::int64_t>(0, static_cast<std::int64_t>(status.st_size) - base_);
+        return {ReadRegular(start_, index, chunk), wanted};
+    }
+    return {ReadSequential(index, chunk), wanted};
+}
+
+// The last of the repeated reads that delivers anything is the one that
+// decides the buffer. If it is the wanted chunk's read, or an earlier one
+// because the wanted chunk lies past the end, it fills the start of the
+// buffer and the whole chunk before it fills the rest.
+std::size_t TStreamReader::ReadRegular(std::int64_t at, std::int64_t index, TChunk& chunk) noexcept
+{
+    if (at >= length_)
+        return 0;
+
+    const std::int64_t last = std::min<std::int64_t>(index, (length_ - 1 - at) / ChunkBytes);
+    const std::int64_t lastAt = at + ChunkBytes * last;
+    const auto lastBytes = static_cast<std::size_t>(std::min(ChunkBytes, length_ - lastAt));
+
+    std::span<std::uint8_t> buffer(chunk);
+    const std::size_t delivered = ReadAt(fd_, base_ + lastAt, buffer.first(lastBytes));
+    if (last > 0 && delivered < ChunkSize)
+        ReadAt(fd_, base_ + lastAt - ChunkBytes + static_cast<std::int64_t>(delivered),
+               buffer.subspan(delivered));
+    return last == index ? delivered : 0;
+}
+
+std::size_t TStreamReader::ReadSequential(std::int64_t index, TChunk& chunk)
+{
+    if (!skipped_) {
+        skipped_ = true;
+        // A device that seeks (a disk, /dev/zero) skips at once; a pipe skips
+        // by reading, into a scratch buffer, so the run's buffer keeps what it
+        // held.
+        const bool seeked = start_ == 0 || ::lseek(fd_, static_cast<off_t>(start_), SEEK_CUR) >= 0;
+        const auto scratch = seeked ? nullptr : std::make_unique<TChunk>();
+        for (std::int64_t left = seeked ? 0 : start_; left > 0 && !ended_;) {
+            const auto want = static_cast<std::size_t>(std::min(left, ChunkBytes));
+            const std::size_t got = ReadOn(fd_, std::span(*scratch).first(want));
+            ended_ = got == 0;
             left -= static_cast<std::int64_t>(got);
         }
     }
 
     std::size_t delivered = 0;
-    bool atEnd = false;
-    std::int64_t pass = 0;
-    for (; pass <= chunkIndex && !atEnd; ++pass) {
+    std::int64_t pass = -1;
+    while (!ended_ && passes_ <= index) {
+        pass = passes_++;
         delivered = 0;
-        for (std::size_t quarter = 0; quarter < QuartersPerChunk && !atEnd; ++quarter) {
+        for (std::size_t quarter = 0; quarter < QuartersPerChunk && !ended_; ++quarter) {
             const std::size_t got =
-                ReadOn(fd, std::span(chunk).subspan(quarter * QuarterSize, QuarterSize));
+                ReadOn(fd_, std::span(chunk).subspan(quarter * QuarterSize, QuarterSize));
             delivered += got;
-            atEnd = got < QuarterSize;
+            ended_ = got < QuarterSize;
         }
     }
     // When the end came before the wanted pass, nothing of the wanted chunk
     // arrived.
-    return pass == std::int64_t{chunkIndex} + 1 ? delivered : 0;
-}
-
-} // namespace
-
-TChunkRead ReadChunk(std::string_view fileName, std::string_view offsetText,
-                     std::int32_t chunkIndex, TChunk& chunk, TMessageSink& messages)
-{
-    const std::string name(fileName);
-    int fd = -1;
-    struct stat status {};
-    // A name with a NUL byte in it cannot name a file.
-    if (name.find('\0') == std::string::npos)
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    TFile file(fd);
-    // A directory opens on Linux, but only its reads fail: it is not a stream.
-    if (fd < 0 || ::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        messages.ShowMessage("Failed to open input file " + name, "File error");
-        return {false, 0, 0};
-    }
-
-    const std::int32_t offset = StrToInt(offsetText);
-    const std::int64_t start = offset > 0 ? static_cast<std::int64_t>(offset) * ChunkSize : 0;
-
-    const std::int64_t wanted = start + static_cast<std::int64_t>(ChunkSize) * chunkIndex;
-    if (S_ISREG(status.st_mode))
-        return {true, ReadRegular(fd, status.st_size, start, chunkIndex, chunk), wanted};
-    return {true, ReadSequential(fd, start, chunkIndex, chunk), wanted};
+    return pass == index ? delivered : 0;
 }
 
 } // namespace ravelin

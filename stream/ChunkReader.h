@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ravelin {
@@ -18,30 +19,67 @@ public:
 };
 
 struct TChunkRead {
-    // False only when the file failed to open (or names a directory).
-    bool Opened = false;
     // How many bytes of the wanted chunk came from the file: ChunkSize for a
     // whole chunk, less for the file's last partial chunk, 0 past its end.
     std::size_t Delivered = 0;
-    // Where the wanted chunk starts in the file: 131072 * (offset + chunkIndex),
+    // Where the wanted chunk starts in the stream: 131072 * (offset + index),
     // with a negative offset counting as 0.
     std::int64_t FileOffset = 0;
 };
 
-// Brings chunk offset + chunkIndex of the file into `chunk`.
+// The chunks of one run, from one file kept open for the whole run.
 //
-// The file is opened read-only for this call alone and closed before it
-// returns. offsetText is converted after the file was opened (EConvertError
-// leaves the reader with the file closed and the chunk untouched). The result
-// is the same as skipping 131072 * offset bytes (nothing for offset <= 0) and
-// then reading chunkIndex + 1 chunks in turn into the same buffer, four
-// quarters each: bytes that no read delivers keep what the buffer held, so a
-// partial last chunk lies over the chunk read before it. Regular files get
-// there with at most two positioned reads; pipes and devices are read in turn.
-//
-// An unopenable name shows "Failed to open input file <name>", captioned
-// "File error", and returns Opened = false without touching the chunk.
-TChunkRead ReadChunk(std::string_view fileName, std::string_view offsetText,
-                     std::int32_t chunkIndex, TChunk& chunk, TMessageSink& messages);
+// Chunk `index` of a run is chunk offset + index of the stream. What Read
+// leaves in the buffer is what skipping 131072 * offset bytes (nothing for
+// offset <= 0) and then reading index + 1 chunks in turn into the same
+// buffer, four quarters each, leaves: bytes that no read delivers keep what
+// the buffer held, so a partial last chunk lies over the chunk read before
+// it. A regular file gets there with at most two positioned reads, for any
+// index in any order. A pipe, FIFO or device is read once, in order: the
+// offset is skipped by reading (by seeking on a device that can), and each
+// Read goes on from where the last one stopped, so a run must hand it one
+// buffer and rising indexes, as a Display run does.
+class TStreamReader {
+public:
+    TStreamReader() = default;
+    TStreamReader(const TStreamReader&) = delete;
+    TStreamReader& operator=(const TStreamReader&) = delete;
+    ~TStreamReader();
+
+    // Opens the file read-only. A name that cannot be opened (a directory,
+    // a name with a NUL byte in it) shows "Failed to open input file
+    // <name>", captioned "File error", and returns false.
+    bool Open(std::string_view fileName, TMessageSink& messages);
+    // Reads from a descriptor already open (the terminal tool's standard
+    // input), which stays open; a regular file is read from where it stands.
+    // name is what the message calls it when the descriptor is no stream.
+    bool Adopt(int fd, std::string_view name, TMessageSink& messages);
+    bool IsOpen() const noexcept { return fd_ >= 0; }
+
+    // Converts the offset text (EConvertError, before anything is read) and
+    // makes that chunk the run's first.
+    void Start(std::string_view offsetText);
+
+    // Brings chunk `index` of the run into `chunk`; index >= 0.
+    TChunkRead Read(std::int64_t index, TChunk& chunk);
+
+private:
+    bool Take(int fd, bool owned, const std::string& name, TMessageSink& messages);
+    std::size_t ReadRegular(std::int64_t at, std::int64_t index, TChunk& chunk) noexcept;
+    std::size_t ReadSequential(std::int64_t index, TChunk& chunk);
+
+    int fd_ = -1;
+    bool owned_ = false;
+    bool regular_ = false;
+    // Regular files: where the stream starts in the file, and its length from there.
+    std::int64_t base_ = 0;
+    std::int64_t length_ = 0;
+    std::int64_t start_ = 0; // 131072 * offset
+    // Pipes: whether the offset was skipped, the run's chunks read so far,
+    // and whether the end came.
+    bool skipped_ = false;
+    std::int64_t passes_ = 0;
+    bool ended_ = false;
+};
 
 } // namespace ravelin

@@ -3,23 +3,30 @@
 #include "base/Exceptions.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/Recorders.h"
+#include "tests/support/RunTool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ravelin {
 namespace {
 
 using test::PatternBytes;
+using test::Pipe;
+using test::TFd;
 using test::TRecordedMessages;
+using test::TShownMessage;
 using test::TTempFile;
 
 // A buffer that starts with a fill byte no pattern file holds at every place,
@@ -60,6 +67,44 @@ void ReadNaively(const std::string& name, std::int32_t offset, std::int32_t chun
             in.read(reinterpret_cast<char*>(chunk.data() + quarter * QuarterSize), QuarterSize);
 }
 
+// A reader opened for this one read, as a run's first pass opens it.
+TChunkRead ReadOnce(const std::string& name, std::string_view offset, std::int64_t index,
+                    TChunk& chunk, TMessageSink& messages)
+{
+    TStreamReader reader;
+    EXPECT_TRUE(reader.Open(name, messages));
+    reader.Start(offset);
+    return reader.Read(index, chunk);
+}
+
+// Writes bytes into a pipe from a thread of its own, so that a reader on
+// the other end can take them at its pace, and closes it at the end.
+class TPipeWriter {
+public:
+    explicit TPipeWriter(std::vector<std::uint8_t> bytes)
+    {
+        auto [readEnd, writeEnd] = Pipe();
+        read_ = std::move(readEnd);
+        writer_ = std::thread([bytes = std::move(bytes), fd = std::move(writeEnd)] {
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t wrote = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
+                if (wrote <= 0)
+                    break;
+                done += static_cast<std::size_t>(wrote);
+            }
+        });
+    }
+    TPipeWriter(const TPipeWriter&) = delete;
+    TPipeWriter& operator=(const TPipeWriter&) = delete;
+    ~TPipeWriter() { writer_.join(); }
+    int ReadEnd() const noexcept { return read_.Get(); }
+
+private:
+    TFd read_;
+    std::thread writer_;
+};
+
 TEST(ChunkReader, ReadsTheWantedChunkFromTheOffset)
 {
     const auto file = PatternBytes(5 * ChunkSize, 7);
@@ -76,8 +121,7 @@ TEST(ChunkReader, ReadsTheWantedChunkFromTheOffset)
          {TCase{"0", 0, 0}, {"2", 1, 3}, {"-5", 0, 0}, {"$1", 3, 4}, {" 4", 0, 4}}) {
         SCOPED_TRACE(c.Offset);
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead read = ReadChunk(temp.Name(), c.Offset, c.Index, *chunk, messages);
-        EXPECT_TRUE(read.Opened);
+        const TChunkRead read = ReadOnce(temp.Name(), c.Offset, c.Index, *chunk, messages);
         EXPECT_EQ(read.Delivered, ChunkSize);
         EXPECT_EQ(read.FileOffset, static_cast<std::int64_t>(c.FileChunk * ChunkSize));
         EXPECT_TRUE(ChunkHolds(*chunk, 0, file, c.FileChunk * ChunkSize, ChunkSize));
@@ -95,19 +139,21 @@ TEST(ChunkReader, PartialLastChunkLiesOverThePreviousOne)
     TRecordedMessages messages;
     auto chunk = FilledChunk(0xEE);
 
-    TChunkRead read = ReadChunk(temp.Name(), "0", 0, *chunk, messages);
+    TStreamReader reader;
+    ASSERT_TRUE(reader.Open(temp.Name(), messages));
+    reader.Start("0");
+    TChunkRead read = reader.Read(0, *chunk);
     EXPECT_EQ(read.Delivered, ChunkSize);
     EXPECT_TRUE(ChunkHolds(*chunk, 0, file, 0, ChunkSize));
 
-    read = ReadChunk(temp.Name(), "0", 1, *chunk, messages);
-    EXPECT_TRUE(read.Opened);
+    read = reader.Read(1, *chunk);
     EXPECT_EQ(read.Delivered, 68'928u);
     EXPECT_TRUE(ChunkHolds(*chunk, 0, file, 131'072, 68'928));
     EXPECT_TRUE(ChunkHolds(*chunk, 68'928, file, 68'928, ChunkSize - 68'928));
 
     // Still later chunks show the same content again, and deliver nothing.
     auto later = FilledChunk(0xEE);
-    read = ReadChunk(temp.Name(), "0", 5, *later, messages);
+    read = ReadOnce(temp.Name(), "0", 5, *later, messages);
     EXPECT_EQ(read.Delivered, 0u);
     EXPECT_EQ(*later, *chunk);
 }
@@ -120,7 +166,7 @@ TEST(ChunkReader, BytesTheFileDoesNotDeliverKeepTheBuffer)
         const auto file = PatternBytes(1000, 5);
         const TTempFile temp(file);
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead read = ReadChunk(temp.Name(), "0", 0, *chunk, messages);
+        const TChunkRead read = ReadOnce(temp.Name(), "0", 0, *chunk, messages);
         EXPECT_EQ(read.Delivered, 1000u);
         EXPECT_TRUE(ChunkHolds(*chunk, 0, file, 0, 1000));
         EXPECT_TRUE(ChunkFilledWith(*chunk, 1000, ChunkSize - 1000, 0xEE));
@@ -129,8 +175,7 @@ TEST(ChunkReader, BytesTheFileDoesNotDeliverKeepTheBuffer)
         // Offset "2" on 200,000 bytes starts past the end: nothing is read.
         const TTempFile temp(PatternBytes(200'000, 5));
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead read = ReadChunk(temp.Name(), "2", 0, *chunk, messages);
-        EXPECT_TRUE(read.Opened);
+        const TChunkRead read = ReadOnce(temp.Name(), "2", 0, *chunk, messages);
         EXPECT_EQ(read.Delivered, 0u);
         EXPECT_TRUE(ChunkFilledWith(*chunk, 0, ChunkSize, 0xEE));
     }
@@ -139,7 +184,7 @@ TEST(ChunkReader, BytesTheFileDoesNotDeliverKeepTheBuffer)
         const auto file = PatternBytes(2 * ChunkSize, 9);
         const TTempFile temp(file);
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead read = ReadChunk(temp.Name(), "0", 2, *chunk, messages);
+        const TChunkRead read = ReadOnce(temp.Name(), "0", 2, *chunk, messages);
         EXPECT_EQ(read.Delivered, 0u);
         EXPECT_TRUE(ChunkHolds(*chunk, 0, file, ChunkSize, ChunkSize));
     }
@@ -147,8 +192,7 @@ TEST(ChunkReader, BytesTheFileDoesNotDeliverKeepTheBuffer)
         // An empty file.
         const TTempFile temp(std::vector<std::uint8_t>{});
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead read = ReadChunk(temp.Name(), "0", 0, *chunk, messages);
-        EXPECT_TRUE(read.Opened);
+        const TChunkRead read = ReadOnce(temp.Name(), "0", 0, *chunk, messages);
         EXPECT_EQ(read.Delivered, 0u);
         EXPECT_TRUE(ChunkFilledWith(*chunk, 0, ChunkSize, 0xEE));
     }
@@ -162,8 +206,10 @@ TEST(ChunkReader, MalformedOffsetFailsAfterOpeningAndTouchesNothing)
     for (const char* offset : {"", "abc", "1 "}) {
         SCOPED_TRACE(offset);
         auto chunk = FilledChunk(0xEE);
+        TStreamReader reader;
+        ASSERT_TRUE(reader.Open(temp.Name(), messages));
         try {
-            ReadChunk(temp.Name(), offset, 0, *chunk, messages);
+            reader.Start(offset);
             ADD_FAILURE() << "no error";
         } catch (const EConvertError& error) {
             EXPECT_EQ(error.Message(),
@@ -172,11 +218,6 @@ TEST(ChunkReader, MalformedOffsetFailsAfterOpeningAndTouchesNothing)
         EXPECT_TRUE(ChunkFilledWith(*chunk, 0, ChunkSize, 0xEE));
     }
     EXPECT_TRUE(messages.Shown.empty());
-
-    // The file is opened first: a missing file reports itself, whatever the offset.
-    auto chunk = FilledChunk(0xEE);
-    EXPECT_FALSE(ReadChunk(temp.Name() + ".missing", "abc", 0, *chunk, messages).Opened);
-    EXPECT_EQ(messages.Shown.size(), 1u);
 }
 
 TEST(ChunkReader, UnopenableNamesShowTheFileErrorBox)
@@ -190,18 +231,36 @@ TEST(ChunkReader, UnopenableNamesShowTheFileErrorBox)
         SCOPED_TRACE(name);
         TRecordedMessages messages;
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead read = ReadChunk(name, "0", 0, *chunk, messages);
-        EXPECT_FALSE(read.Opened);
+        TStreamReader reader;
+        EXPECT_FALSE(reader.Open(name, messages));
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_EQ(reader.Read(0, *chunk).Delivered, 0u);
         ASSERT_EQ(messages.Shown.size(), 1u);
         EXPECT_EQ(messages.Shown[0].Text, "Failed to open input file " + name);
         EXPECT_EQ(messages.Shown[0].Caption, "File error");
         EXPECT_TRUE(ChunkFilledWith(*chunk, 0, ChunkSize, 0xEE));
     }
+
+    // A descriptor handed over that is not open, or is a directory, is named
+    // as the caller calls it.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    for (const int fd : {-1, 1000, folderFd}) {
+        SCOPED_TRACE(fd);
+        TRecordedMessages messages;
+        TStreamReader reader;
+        EXPECT_FALSE(reader.Adopt(fd, "-", messages));
+        EXPECT_EQ(messages.Shown,
+                  (std::vector<TShownMessage>{{"Failed to open input file -", "File error"}}));
+    }
+    // The reader leaves a descriptor it did not open to its owner.
+    EXPECT_EQ(::close(folderFd), 0);
 }
 
 // The reader's two positioned reads must leave exactly the buffer that the
 // literal repeated reads leave, for every file length around chunk and
-// quarter boundaries, offset and chunk index.
+// quarter boundaries, offset and chunk index: read on their own, and read in
+// turn by one run from a file and from a pipe.
 TEST(ChunkReader, MatchesTheRepeatedReadsOnAnyFileLength)
 {
     const std::size_t lengths[] = {0,
@@ -214,32 +273,54 @@ TEST(ChunkReader, MatchesTheRepeatedReadsOnAnyFileLength)
                                    2 * ChunkSize,
                                    3 * ChunkSize - QuarterSize,
                                    3 * ChunkSize + 4};
+    constexpr std::int32_t Indexes = 5; // past the end of every length
     TRecordedMessages messages;
     for (std::size_t length : lengths) {
         const auto file = PatternBytes(length, static_cast<std::uint32_t>(length));
         const TTempFile temp(file);
         for (std::int32_t offset : {-1, 0, 1, 2, 3}) {
-            for (std::int32_t index = 0; index < 5; ++index) {
+            const std::string offsetText = std::to_string(offset);
+            TStreamReader fileRun;
+            ASSERT_TRUE(fileRun.Open(temp.Name(), messages));
+            fileRun.Start(offsetText);
+            const TPipeWriter pipe(file);
+            TStreamReader pipeRun;
+            ASSERT_TRUE(pipeRun.Adopt(pipe.ReadEnd(), "pipe", messages));
+            pipeRun.Start(offsetText);
+            auto fileChunk = FilledChunk(0xEE);
+            auto pipeChunk = FilledChunk(0xEE);
+
+            for (std::int32_t index = 0; index < Indexes; ++index) {
                 SCOPED_TRACE(testing::Message()
                              << "length " << length << " offset " << offset << " index " << index);
                 auto expected = FilledChunk(0xEE);
                 ReadNaively(temp.Name(), offset, index, *expected);
-                auto actual = FilledChunk(0xEE);
-                const TChunkRead read =
-                    ReadChunk(temp.Name(), std::to_string(offset), index, *actual, messages);
-                EXPECT_TRUE(*actual == *expected);
-
                 const std::int64_t wanted =
                     std::int64_t{std::max(offset, 0) + index} * std::int64_t{ChunkSize};
                 const auto delivered = static_cast<std::size_t>(std::clamp<std::int64_t>(
                     static_cast<std::int64_t>(length) - wanted, 0, ChunkSize));
+
+                auto alone = FilledChunk(0xEE);
+                const TChunkRead read = ReadOnce(temp.Name(), offsetText, index, *alone, messages);
+                EXPECT_TRUE(*alone == *expected);
                 EXPECT_EQ(read.Delivered, delivered);
+                EXPECT_EQ(read.FileOffset, wanted);
+
+                const TChunkRead fromFile = fileRun.Read(index, *fileChunk);
+                EXPECT_TRUE(*fileChunk == *expected) << "file run";
+                EXPECT_EQ(fromFile.Delivered, delivered);
+                const TChunkRead fromPipe = pipeRun.Read(index, *pipeChunk);
+                EXPECT_TRUE(*pipeChunk == *expected) << "pipe run";
+                EXPECT_EQ(fromPipe.Delivered, delivered);
+                EXPECT_EQ(fromPipe.FileOffset, wanted);
             }
         }
     }
+    EXPECT_TRUE(messages.Shown.empty());
 }
 
-// A pipe cannot seek or be read at a position: the reader skips and reads in turn.
+// A pipe cannot seek or be read at a position: one run skips the offset and
+// then reads each chunk where the last read stopped.
 TEST(ChunkReader, ReadsPipesInTurn)
 {
     const TTempFile temp(std::vector<std::uint8_t>{}, "unused");
@@ -255,13 +336,86 @@ TEST(ChunkReader, ReadsPipesInTurn)
     });
     TRecordedMessages messages;
     auto chunk = FilledChunk(0xEE);
-    // Offset 1, index 1: chunk 2 of the data.
-    const TChunkRead read = ReadChunk(fifo, "1", 1, *chunk, messages);
+    TStreamReader reader;
+    ASSERT_TRUE(reader.Open(fifo, messages));
+    reader.Start("1");
+    const TChunkRead first = reader.Read(0, *chunk);
+    EXPECT_EQ(first.Delivered, ChunkSize);
+    EXPECT_EQ(first.FileOffset, std::int64_t{ChunkSize});
+    EXPECT_TRUE(ChunkHolds(*chunk, 0, data, ChunkSize, ChunkSize));
+    const TChunkRead second = reader.Read(1, *chunk);
     writer.join();
 
-    EXPECT_TRUE(read.Opened);
-    EXPECT_EQ(read.Delivered, ChunkSize);
+    EXPECT_EQ(second.Delivered, ChunkSize);
+    EXPECT_EQ(second.FileOffset, 2 * std::int64_t{ChunkSize});
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 2 * ChunkSize, ChunkSize));
+    EXPECT_EQ(reader.Read(2, *chunk).Delivered, 0u);
+}
+
+// The file is opened once for the run: it is read to the end even when its
+// name is gone after the open.
+TEST(ChunkReader, KeepsTheFileOpenForTheRun)
+{
+    const auto data = PatternBytes(2 * ChunkSize + 10, 4);
+    const TTempFile temp(data);
+    TRecordedMessages messages;
+    TStreamReader reader;
+    ASSERT_TRUE(reader.Open(temp.Name(), messages));
+    reader.Start("0");
+    std::filesystem::remove(temp.Path());
+    auto chunk = FilledChunk(0xEE);
+    const std::size_t delivered[] = {ChunkSize, ChunkSize, 10, 0};
+    for (std::int64_t index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(reader.Read(index, *chunk).Delivered, delivered[index]);
+    }
+    EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 2 * ChunkSize, 10));
+}
+
+// A recording still being written: what was added after the open is read
+// when the run gets there.
+TEST(ChunkReader, FollowsAFileThatGrows)
+{
+    const auto data = PatternBytes(3 * ChunkSize, 12);
+    const TTempFile temp{std::span(data).first(ChunkSize + 100)};
+    TRecordedMessages messages;
+    TStreamReader reader;
+    ASSERT_TRUE(reader.Open(temp.Name(), messages));
+    reader.Start("0");
+    auto chunk = FilledChunk(0xEE);
+    EXPECT_EQ(reader.Read(0, *chunk).Delivered, ChunkSize);
+    {
+        std::ofstream out(temp.Path(), std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(data.data()) + ChunkSize + 100,
+                  static_cast<std::streamsize>(2 * ChunkSize - 100));
+    }
+    EXPECT_EQ(reader.Read(1, *chunk).Delivered, ChunkSize);
+    EXPECT_TRUE(ChunkHolds(*chunk, 0, data, ChunkSize, ChunkSize));
+    EXPECT_EQ(reader.Read(2, *chunk).Delivered, ChunkSize);
+    EXPECT_EQ(reader.Read(3, *chunk).Delivered, 0u);
+}
+
+// A regular file handed over as a descriptor is a stream from where the
+// descriptor stands, read at positions that leave the descriptor alone.
+TEST(ChunkReader, AdoptedFileStartsWhereItsDescriptorStands)
+{
+    const auto data = PatternBytes(3 * ChunkSize, 8);
+    const TTempFile temp(data);
+    const TFd fd(::open(temp.Name().c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(fd.Get(), 0);
+    constexpr off_t Skipped = 1000;
+    ASSERT_EQ(::lseek(fd.Get(), Skipped, SEEK_SET), Skipped);
+
+    TRecordedMessages messages;
+    TStreamReader reader;
+    ASSERT_TRUE(reader.Adopt(fd.Get(), "-", messages));
+    reader.Start("1");
+    auto chunk = FilledChunk(0xEE);
+    const TChunkRead read = reader.Read(1, *chunk);
+    EXPECT_EQ(read.Delivered, ChunkSize - Skipped);
+    EXPECT_EQ(read.FileOffset, 2 * std::int64_t{ChunkSize});
+    EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 2 * ChunkSize + Skipped, ChunkSize - Skipped));
+    EXPECT_EQ(::lseek(fd.Get(), 0, SEEK_CUR), Skipped);
 }
 
 } // namespace

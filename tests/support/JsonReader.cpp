@@ -2,36 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdlib>
+
 namespace ravelin::test {
 namespace {
+
+// Nesting deeper than this is not ours.
+constexpr int MaxDepth = 16;
 
 class TJsonReader {
 public:
     explicit TJsonReader(std::string_view text) : text_(text) {}
 
-    // One object of string and integer members; nullopt when malformed.
-    std::optional<TJsonObject> Object()
+    std::optional<TJsonObject> WholeObject()
     {
-        TJsonObject object;
-        if (!Take('{'))
-            return std::nullopt;
-        do {
-            auto name = String();
-            if (!name || !Take(':'))
-                return std::nullopt;
-            if (Peek() == '"') {
-                auto value = String();
-                if (!value)
-                    return std::nullopt;
-                object[*name] = *value;
-            } else {
-                auto value = Integer();
-                if (!value)
-                    return std::nullopt;
-                object[*name] = *value;
-            }
-        } while (Take(','));
-        if (!Take('}') || at_ != text_.size())
+        auto object = Object(0);
+        if (!object || at_ != text_.size())
             return std::nullopt;
         return object;
     }
@@ -45,6 +32,77 @@ private:
         ++at_;
         return true;
     }
+    bool TakeWord(std::string_view word)
+    {
+        if (text_.substr(at_, word.size()) != word)
+            return false;
+        at_ += word.size();
+        return true;
+    }
+
+    std::optional<TJsonValue> Value(int depth)
+    {
+        if (depth > MaxDepth)
+            return std::nullopt;
+        switch (Peek()) {
+        case '"':
+            if (auto text = String())
+                return TJsonValue(std::move(*text));
+            return std::nullopt;
+        case '{':
+            if (auto object = Object(depth + 1))
+                return TJsonValue(std::move(*object));
+            return std::nullopt;
+        case '[':
+            if (auto array = Array(depth + 1))
+                return TJsonValue(std::move(*array));
+            return std::nullopt;
+        case 't': return TakeWord("true") ? std::optional<TJsonValue>(true) : std::nullopt;
+        case 'f': return TakeWord("false") ? std::optional<TJsonValue>(false) : std::nullopt;
+        case 'n': return TakeWord("null") ? std::optional<TJsonValue>(nullptr) : std::nullopt;
+        default: return Number();
+        }
+    }
+
+    std::optional<TJsonObject> Object(int depth)
+    {
+        TJsonObject object;
+        if (!Take('{'))
+            return std::nullopt;
+        if (Take('}'))
+            return object;
+        do {
+            auto name = String();
+            if (!name || !Take(':'))
+                return std::nullopt;
+            auto value = Value(depth);
+            if (!value || object.count(*name))
+                return std::nullopt;
+            object.emplace(std::move(*name), std::move(*value));
+        } while (Take(','));
+        if (!Take('}'))
+            return std::nullopt;
+        return object;
+    }
+
+    std::optional<TJsonArray> Array(int depth)
+    {
+        TJsonArray array;
+        if (!Take('['))
+            return std::nullopt;
+        if (Take(']'))
+            return array;
+        do {
+            auto value = Value(depth);
+            if (!value)
+                return std::nullopt;
+            array.push_back(std::move(*value));
+        } while (Take(','));
+        if (!Take(']'))
+            return std::nullopt;
+        return array;
+    }
+
     std::optional<std::string> String()
     {
         if (!Take('"'))
@@ -74,15 +132,43 @@ private:
             return std::nullopt;
         return value;
     }
-    std::optional<std::int64_t> Integer()
+
+    std::optional<TJsonValue> Number()
     {
         const std::size_t start = at_;
-        Take('-');
-        while (Peek() >= '0' && Peek() <= '9')
-            ++at_;
-        if (at_ == start)
+        const bool negative = Take('-');
+        const auto digits = [&] {
+            const std::size_t from = at_;
+            while (Peek() >= '0' && Peek() <= '9')
+                ++at_;
+            return at_ > from;
+        };
+        if (!digits())
             return std::nullopt;
-        return std::stoll(std::string(text_.substr(start, at_ - start)));
+        bool fraction = false;
+        if (Take('.')) {
+            fraction = true;
+            if (!digits())
+                return std::nullopt;
+        }
+        if (Take('e') || Take('E')) {
+            fraction = true;
+            if (!Take('+'))
+                Take('-');
+            if (!digits())
+                return std::nullopt;
+        }
+        const std::string text(text_.substr(start, at_ - start));
+        if (fraction)
+            return TJsonValue(std::strtod(text.c_str(), nullptr));
+        std::int64_t value = 0;
+        if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc())
+            return TJsonValue(value);
+        std::uint64_t large = 0;
+        if (!negative &&
+            std::from_chars(text.data(), text.data() + text.size(), large).ec == std::errc())
+            return TJsonValue(large);
+        return std::nullopt;
     }
 
     std::string_view text_;
@@ -91,9 +177,75 @@ private:
 
 } // namespace
 
+const TJsonValue& TJsonValue::operator[](const std::string& name) const
+{
+    static const TJsonValue missing;
+    const auto* object = std::get_if<TJsonObject>(this);
+    if (!object || !object->count(name)) {
+        ADD_FAILURE() << "no member \"" << name << "\" in " << *this;
+        return missing;
+    }
+    return object->at(name);
+}
+
+bool TJsonValue::Has(const std::string& name) const
+{
+    const auto* object = std::get_if<TJsonObject>(this);
+    return object && object->count(name) > 0;
+}
+
+const TJsonArray& TJsonValue::Array() const
+{
+    static const TJsonArray empty;
+    if (const auto* array = std::get_if<TJsonArray>(this))
+        return *array;
+    ADD_FAILURE() << "not an array: " << *this;
+    return empty;
+}
+
+std::int64_t TJsonValue::Integer() const
+{
+    if (const auto* value = std::get_if<std::int64_t>(this))
+        return *value;
+    ADD_FAILURE() << "not an integer: " << *this;
+    return 0;
+}
+
+std::ostream& operator<<(std::ostream& out, const TJsonValue& value)
+{
+    std::visit(
+        [&out](const auto& held) {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                out << "null";
+            } else if constexpr (std::is_same_v<T, bool>) {
+                out << (held ? "true" : "false");
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                out << '"' << held << '"';
+            } else if constexpr (std::is_same_v<T, TJsonArray>) {
+                out << '[';
+                for (std::size_t i = 0; i < held.size(); ++i)
+                    out << (i ? "," : "") << held[i];
+                out << ']';
+            } else if constexpr (std::is_same_v<T, TJsonObject>) {
+                out << '{';
+                bool first = true;
+                for (const auto& [name, member] : held) {
+                    out << (first ? "" : ",") << '"' << name << "\":" << member;
+                    first = false;
+                }
+                out << '}';
+            } else {
+                out << held;
+            }
+        },
+        static_cast<const TJsonVariant&>(value));
+    return out;
+}
+
 std::optional<TJsonObject> ParseJsonObject(std::string_view text)
 {
-    return TJsonReader(text).Object();
+    return TJsonReader(text).WholeObject();
 }
 
 std::vector<TJsonObject> ParseJsonLines(const std::string& text)
@@ -108,7 +260,7 @@ std::vector<TJsonObject> ParseJsonLines(const std::string& text)
         }
         const auto object = ParseJsonObject(std::string_view(text).substr(start, end - start));
         if (!object)
-            ADD_FAILURE() << "not a flat JSON object: " << text.substr(start, end - start);
+            ADD_FAILURE() << "not a JSON object: " << text.substr(start, end - start);
         else
             objects.push_back(*object);
         start = end + 1;

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "lines/RecordKind.h"
+#include "stream/Chunk.h"
+#include "stream/RecordHeader.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ravelin {
+
+// What one chunk of a stream is, as far as its first bytes and length tell.
+struct TChunkFacts {
+    std::int64_t Number = 0;     // counted from the start of the stream
+    std::int64_t FileOffset = 0; // 131072 * Number
+    std::size_t Delivered = 0;   // bytes of the chunk the file holds
+    // Bytes 0-1 and 0-3; zero when the file holds fewer than 4 bytes of the
+    // chunk.
+    std::uint32_t RecordCount = 0;
+    std::array<std::uint8_t, 4> FirstBytes{};
+    bool Master = false; // opens F5 46 7A BD
+    bool Zero = false;   // a whole chunk of zero bytes
+    // The records of its table a listing shows (ListableRecords).
+    std::size_t Records = 0;
+
+    bool Cut() const noexcept { return Delivered < ChunkSize; }
+};
+
+// One record of a chunk's table, decoded.
+struct TRecordFacts {
+    std::int64_t ChunkNumber = 0;
+    std::int64_t ChunkFileOffset = 0;
+    std::size_t Index = 0;
+    TRecordHeader Header;
+    // Chunk offset of the payload, for audio and video: the table's end plus
+    // the sizes of the audio and video records before this one.
+    std::int64_t Cursor = 0;
+    std::uint64_t TimestampNs = 0;    // header bytes 8-15
+    std::optional<std::uint64_t> Pts; // from the PES header the payload begins with
+
+    TRecordKind Kind() const noexcept { return RecordKind(Header.Type, Header.Subtype); }
+    std::int64_t HeaderOffset() const noexcept
+    {
+        return ChunkFileOffset +
+               static_cast<std::int64_t>(RecordTableOffset + RecordHeaderSize * Index);
+    }
+};
+
+// What a damaged recording shows, in the order a check reports them within
+// a chunk: the chunk's own problems, then its records'.
+enum class TProblemKind : std::uint8_t {
+    FileCut,              // the stream ends inside the chunk
+    TableTooLarge,        // a record count above 8191, not in a master chunk
+    MasterChunkMisplaced, // a master chunk where no 512 MiB part begins
+    ZeroChunk,            // 131072 zero bytes
+    PayloadOverrun,       // the chunk's first audio or video payload that ends past the chunk
+    PesHeaderMissing,     // a PES-header record whose payload does not begin with one
+    UnknownType,          // a type byte no recorder writes
+};
+
+inline constexpr std::array ProblemKinds{
+    TProblemKind::FileCut,     TProblemKind::TableTooLarge,  TProblemKind::MasterChunkMisplaced,
+    TProblemKind::ZeroChunk,   TProblemKind::PayloadOverrun, TProblemKind::PesHeaderMissing,
+    TProblemKind::UnknownType,
+};
+
+// "file-cut", "table-too-large", ... as reports name them.
+std::string_view ProblemName(TProblemKind kind) noexcept;
+// Whether the problem belongs to one record rather than to its chunk.
+bool IsRecordProblem(TProblemKind kind) noexcept;
+
+struct TProblem {
+    TProblemKind Kind = TProblemKind::FileCut;
+    std::int64_t Chunk = 0;
+    std::int64_t FileOffset = 0; // the chunk's
+    // Record problems: the record's index in the table and the file offset
+    // of its header.
+    std::size_t Index = 0;
+    std::int64_t HeaderOffset = 0;
+    std::string Detail; // what was found, in words and numbers
+};
+
+// Told of everything a walk over a stream finds, in stream order: a chunk,
+// its own problems, then each of its records followed by the record's
+// problems.
+class TStreamObserver {
+public:
+    virtual ~TStreamObserver() = default;
+    virtual void ChunkFound(const TChunkFacts&) {}
+    virtual void RecordFound(const TRecordFacts&) {}
+    virtual void ProblemFound(const TProblem&) {}
+};
+
+// Hands everything on to each observer in turn.
+class TStreamObservers final : public TStreamObserver {
+public:
+    void Add(TStreamObserver& observer) { observers_.push_back(&observer); }
+
+    void ChunkFound(const TChunkFacts& chunk) override
+    {
+        for (TStreamObserver* observer : observers_)
+            observer->ChunkFound(chunk);
+    }
+    void RecordFound(const TRecordFacts& record) override
+    {
+        for (TStreamObserver* observer : observers_)
+            observer->RecordFound(record);
+    }
+    void ProblemFound(const TProblem& problem) override
+    {
+        for (TStreamObserver* observer : observers_)
+            observer->ProblemFound(problem);
+    }
+
+private:
+    std::vector<TStreamObserver*> observers_;
+};
+
+} // namespace ravelin

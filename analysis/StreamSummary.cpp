@@ -1,0 +1,79 @@
+#include "StreamSummary.h"
+
+#include <algorithm>
+
+namespace ravelin {
+namespace {
+
+void AddPts(TMediaTotals& totals, std::uint64_t pts) noexcept
+{
+    totals.PtsMin = std::min(totals.PtsMin.value_or(pts), pts);
+    totals.PtsMax = std::max(totals.PtsMax.value_or(pts), pts);
+}
+
+std::optional<double> Span(const TMediaTotals& totals) noexcept
+{
+    if (!totals.PtsMin)
+        return std::nullopt;
+    return static_cast<double>(*totals.PtsMax - *totals.PtsMin) / PtsTicksPerSecond;
+}
+
+} // namespace
+
+std::optional<double> TStreamSummary::DurationSeconds() const noexcept
+{
+    if (auto video = Span(Video))
+        return video;
+    return Span(Audio);
+}
+
+void TSummaryCollector::ChunkFound(const TChunkFacts& chunk)
+{
+    ++summary_.Chunks;
+    summary_.MasterChunks += chunk.Master ? 1 : 0;
+    summary_.CutChunks += chunk.Cut() ? 1 : 0;
+    summary_.Records += static_cast<std::int64_t>(chunk.Records);
+}
+
+void TSummaryCollector::RecordFound(const TRecordFacts& record)
+{
+    const TRecordHeader& header = record.Header;
+    TMediaTotals* media = header.Type == VideoType   ? &summary_.Video
+                          : header.Type == AudioType ? &summary_.Audio
+                                                     : nullptr;
+    if (media) {
+        ++media->Records;
+        media->Bytes += header.Size;
+        if (record.Pts)
+            AddPts(*media, *record.Pts);
+    } else {
+        ++summary_.OtherRecords;
+    }
+    TCounts& counts = types_[std::size_t{header.Type} * 16 + header.Subtype];
+    ++counts.Records;
+    counts.Bytes += header.Size;
+}
+
+void TSummaryCollector::ProblemFound(const TProblem& problem)
+{
+    ++summary_.Problems[static_cast<std::size_t>(problem.Kind)];
+}
+
+TStreamSummary TSummaryCollector::Summary() const
+{
+    TStreamSummary summary = summary_;
+    for (std::size_t slot = 0; slot < types_.size(); ++slot) {
+        if (types_[slot].Records == 0)
+            continue;
+        TTypeTotals totals;
+        totals.Type = static_cast<std::uint8_t>(slot / 16);
+        totals.Subtype = static_cast<std::uint8_t>(slot % 16);
+        totals.Kind = RecordKind(totals.Type, totals.Subtype);
+        totals.Records = types_[slot].Records;
+        totals.Bytes = types_[slot].Bytes;
+        summary.Types.push_back(totals);
+    }
+    return summary;
+}
+
+} // namespace ravelin

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "analysis/StreamFacts.h"
+#include "lines/RecordKind.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ravelin {
+
+// The records of one kind of media: how many, the sum of their sizes, and
+// the range of the PTS their payloads carry.
+struct TMediaTotals {
+    std::int64_t Records = 0;
+    std::uint64_t Bytes = 0;
+    std::optional<std::uint64_t> PtsMin;
+    std::optional<std::uint64_t> PtsMax;
+};
+
+struct TTypeTotals {
+    std::uint8_t Type = 0;
+    std::uint8_t Subtype = 0;
+    TRecordKind Kind;
+    std::int64_t Records = 0;
+    std::uint64_t Bytes = 0; // the sum of the header sizes
+};
+
+inline constexpr double PtsTicksPerSecond = 90'000.0;
+
+// How much of what a stream holds.
+struct TStreamSummary {
+    std::int64_t Chunks = 0; // chunks the file holds any bytes of
+    std::int64_t MasterChunks = 0;
+    std::int64_t CutChunks = 0;
+    std::int64_t Records = 0; // records the listing shows, over all chunks
+    TMediaTotals Video;
+    TMediaTotals Audio;
+    std::int64_t OtherRecords = 0;
+    // Every type and subtype seen, by type and then subtype.
+    std::vector<TTypeTotals> Types;
+    // Problems found, by kind (ProblemKinds order).
+    std::array<std::int64_t, ProblemKinds.size()> Problems{};
+
+    // Seconds from the first to the last PTS of the video, or of the audio
+    // when the video has none.
+    std::optional<double> DurationSeconds() const noexcept;
+    std::int64_t ProblemCount(TProblemKind kind) const noexcept
+    {
+        return Problems[static_cast<std::size_t>(kind)];
+    }
+};
+
+// Adds up what a walk finds. Its memory does not grow with the stream.
+class TSummaryCollector final : public TStreamObserver {
+public:
+    void ChunkFound(const TChunkFacts& chunk) override;
+    void RecordFound(const TRecordFacts& record) override;
+    void ProblemFound(const TProblem& problem) override;
+
+    TStreamSummary Summary() const;
+
+private:
+    struct TCounts {
+        std::int64_t Records = 0;
+        std::uint64_t Bytes = 0;
+    };
+
+    TStreamSummary summary_;
+    // By type byte * 16 + subtype.
+    std::vector<TCounts> types_ = std::vector<TCounts>(256 * 16);
+};
+
+} // namespace ravelin

@@ -1,0 +1,232 @@
+#include "StreamWalk.h"
+
+#include "analysis/PesHeader.h"
+#include "base/HexText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace ravelin {
+namespace {
+
+constexpr std::uint8_t VideoPesSubtype = 0x6;
+constexpr std::uint8_t AudioPesSubtype = 0x3;
+
+// The types recorders write: captions, extended data services, two kinds of
+// other data, audio and video.
+constexpr bool KnownType(std::uint8_t type) noexcept
+{
+    return type == 0x01 || type == 0x02 || type == 0x03 || type == 0x05 || type == AudioType ||
+           type == VideoType;
+}
+
+bool AllZero(const TChunk& chunk) noexcept
+{
+    // Word by word, which the compiler can widen.
+    std::uint64_t bits = 0;
+    for (std::size_t at = 0; at < ChunkSize; at += sizeof bits) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, chunk.data() + at, sizeof word);
+        bits |= word;
+    }
+    return bits == 0;
+}
+
+std::string Hex(std::uint8_t byte)
+{
+    const auto digits = Hex2(byte);
+    return "0x" + std::string(digits.data(), digits.size());
+}
+
+std::string Number(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+class TChunkAnalysis {
+public:
+    TChunkAnalysis(const TChunk& chunk, const TChunkFacts& facts, TStreamObserver& observer)
+        : chunk_(chunk), facts_(facts), observer_(observer)
+    {
+    }
+
+    void ChunkProblems()
+    {
+        if (facts_.Cut())
+            Report(TProblemKind::FileCut, "the stream ends after " +
+                                              Number(Bytes(facts_.Delivered)) + " of the chunk's " +
+                                              Number(ChunkBytes) + " bytes");
+        if (!facts_.Master && facts_.RecordCount > MaxRecordCount)
+            Report(TProblemKind::TableTooLarge, "record count " + Number(facts_.RecordCount) +
+                                                    " is more than a chunk holds (" +
+                                                    Number(MaxRecordCount) + ")");
+        if (facts_.Master && facts_.Number % MasterChunkInterval != 0)
+            Report(TProblemKind::MasterChunkMisplaced,
+                   "a master chunk (F5 46 7A BD) where no part begins: " + Number(facts_.Number) +
+                       " is not a multiple of " + Number(MasterChunkInterval));
+        if (facts_.Zero)
+            Report(TProblemKind::ZeroChunk, "all " + Number(ChunkBytes) + " bytes are zero");
+    }
+
+    void Records()
+    {
+        std::int64_t cursor = FirstPayloadOffset(facts_.RecordCount);
+        bool overrun = false;
+        for (std::size_t index = 0; index < facts_.Records; ++index) {
+            TRecordFacts record;
+            record.ChunkNumber = facts_.Number;
+            record.ChunkFileOffset = facts_.FileOffset;
+            record.Index = index;
+            record.Header = DecodeRecordHeader(chunk_, index);
+            record.Cursor = cursor;
+            record.TimestampNs = RecordTimestamp(record.Header);
+            const bool media = IsAudioOrVideo(record.Header.Type);
+            if (media)
+                record.Pts = RecordPts(record.Header, Delivered(cursor, PesHeaderWithPtsBytes));
+            observer_.RecordFound(record);
+
+            if (media && !overrun &&
+                cursor + std::int64_t{record.Header.Size} > static_cast<std::int64_t>(ChunkSize)) {
+                overrun = true;
+                ReportRecord(record, TProblemKind::PayloadOverrun,
+                             "the payload at chunk offset " + Number(cursor) + ", " +
+                                 Number(record.Header.Size) + " bytes, ends " +
+                                 Number(cursor + record.Header.Size - ChunkBytes) +
+                                 " bytes past the chunk");
+            }
+            CheckPesHeader(record);
+            if (!KnownType(record.Header.Type))
+                ReportRecord(record, TProblemKind::UnknownType,
+                             "type " + Hex(record.Header.Type) +
+                                 " is none of 0x01, 0x02, 0x03, 0x05, 0xC0, 0xE0");
+            if (media)
+                cursor += record.Header.Size;
+        }
+    }
+
+private:
+    static constexpr auto ChunkBytes = static_cast<std::int64_t>(ChunkSize);
+
+    static std::int64_t Bytes(std::size_t count) noexcept
+    {
+        return static_cast<std::int64_t>(count);
+    }
+
+    // Up to `count` delivered bytes from chunk offset `at` on.
+    std::span<const std::uint8_t> Delivered(std::int64_t at, std::size_t count) const noexcept
+    {
+        if (at < 0 || at >= Bytes(facts_.Delivered))
+            return {};
+        const auto from = static_cast<std::size_t>(at);
+        return std::span(chunk_).subspan(from, std::min(count, facts_.Delivered - from));
+    }
+
+    void CheckPesHeader(const TRecordFacts& record)
+    {
+        const TRecordHeader& header = record.Header;
+        const bool video = header.Type == VideoType && header.Subtype == VideoPesSubtype;
+        const bool audio = header.Type == AudioType && header.Subtype == AudioPesSubtype;
+        if (!video && !audio)
+            return;
+        // The start code and stream id, or as much of them as the payload has.
+        const std::size_t wanted = std::min<std::size_t>(4, header.Size);
+        const auto start = Delivered(record.Cursor, wanted);
+        if (start.size() < wanted)
+            return;
+        const std::uint8_t firstId = video ? FirstVideoStreamId : FirstAudioStreamId;
+        const std::uint8_t lastId = video ? LastVideoStreamId : LastAudioStreamId;
+        if (BeginsPesHeader(start, firstId, lastId))
+            return;
+        const std::string what = std::string(video ? "video" : "audio") + " subtype " +
+                                 Hex(header.Subtype) + " payload ";
+        const std::string wantedText = "00 00 01 and a stream id " +
+                                       HexBytes(std::span(&firstId, 1)) + "-" +
+                                       HexBytes(std::span(&lastId, 1));
+        if (wanted < 4)
+            ReportRecord(record, TProblemKind::PesHeaderMissing,
+                         what + "of " + Number(header.Size) + " bytes has no room for " +
+                             wantedText);
+        else
+            ReportRecord(record, TProblemKind::PesHeaderMissing,
+                         what + "begins " + HexBytes(start) + ", not " + wantedText);
+    }
+
+    void Report(TProblemKind kind, std::string detail)
+    {
+        TProblem problem;
+        problem.Kind = kind;
+        problem.Chunk = facts_.Number;
+        problem.FileOffset = facts_.FileOffset;
+        problem.Detail = std::move(detail);
+        observer_.ProblemFound(problem);
+    }
+
+    void ReportRecord(const TRecordFacts& record, TProblemKind kind, std::string detail)
+    {
+        TProblem problem;
+        problem.Kind = kind;
+        problem.Chunk = facts_.Number;
+        problem.FileOffset = facts_.FileOffset;
+        problem.Index = record.Index;
+        problem.HeaderOffset = record.HeaderOffset();
+        problem.Detail = std::move(detail);
+        observer_.ProblemFound(problem);
+    }
+
+    const TChunk& chunk_;
+    const TChunkFacts& facts_;
+    TStreamObserver& observer_;
+};
+
+} // namespace
+
+void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
+                  TStreamObserver& observer)
+{
+    TChunkFacts facts;
+    facts.Number = number;
+    facts.FileOffset = number * static_cast<std::int64_t>(ChunkSize);
+    facts.Delivered = std::min(delivered, ChunkSize);
+    // Fewer than 4 bytes hold no record count: the rest of the buffer is an
+    // earlier chunk's.
+    if (facts.Delivered >= RecordTableOffset) {
+        facts.RecordCount = RecordCount(chunk);
+        std::copy_n(chunk.begin(), facts.FirstBytes.size(), facts.FirstBytes.begin());
+        facts.Master = facts.FirstBytes == MasterChunkSignature;
+        // A zero record count comes first, so only chunks that start with
+        // zeros are scanned.
+        facts.Zero = facts.Delivered == ChunkSize && facts.RecordCount == 0 && AllZero(chunk);
+        facts.Records = ListableRecords(facts.RecordCount, facts.Delivered);
+    }
+    observer.ChunkFound(facts);
+
+    TChunkAnalysis analysis(chunk, facts, observer);
+    analysis.ChunkProblems();
+    analysis.Records();
+}
+
+std::int64_t WalkStream(TStreamReader& reader, std::optional<std::int64_t> count,
+                        TStreamObserver& observer)
+{
+    // Zero-filled, so a partial first chunk holds no stray memory.
+    const auto chunk = std::make_unique<TChunk>();
+    std::int64_t walked = 0;
+    for (; !count || walked < *count; ++walked) {
+        const TChunkRead read = reader.Read(walked, *chunk);
+        if (read.Delivered == 0)
+            break;
+        AnalyseChunk(*chunk, read.FileOffset / static_cast<std::int64_t>(ChunkSize), read.Delivered,
+                     observer);
+        // A cut chunk ends the stream.
+        if (read.Delivered < ChunkSize) {
+            ++walked;
+            break;
+        }
+    }
+    return walked;
+}
+
+} // namespace ravelin

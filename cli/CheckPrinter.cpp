@@ -1,0 +1,36 @@
+#include "CheckPrinter.h"
+
+#include "cli/JsonWriter.h"
+
+#include <string>
+
+namespace ravelin {
+
+void TCheckPrinter::ProblemFound(const TProblem& problem)
+{
+    ++reported_;
+    const bool record = IsRecordProblem(problem.Kind);
+    if (json_) {
+        TJsonWriter json(out_);
+        json.BeginObject()
+            .String("problem", ProblemName(problem.Kind))
+            .Integer("chunk", problem.Chunk)
+            .Integer("file_offset", problem.FileOffset);
+        if (record)
+            json.Integer("index", static_cast<std::int64_t>(problem.Index))
+                .Integer("header_offset", problem.HeaderOffset);
+        json.String("detail", problem.Detail).EndObject();
+        out_.Append('\n');
+        return;
+    }
+    std::string line = "chunk " + std::to_string(problem.Chunk) + " (file offset " +
+                       std::to_string(problem.FileOffset) + ")";
+    if (record)
+        line += " record " + std::to_string(problem.Index);
+    line += ": ";
+    line += ProblemName(problem.Kind);
+    line += ": " + problem.Detail + "\n";
+    out_.Append(line);
+}
+
+} // namespace ravelin

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "analysis/StreamFacts.h"
+#include "cli/OutputBuffer.h"
+
+#include <cstdint>
+
+namespace ravelin {
+
+// --check: each problem as it is found, one line each.
+//
+//   chunk 12 (file offset 1572864): table-too-large: record count 8260 is ...
+//   chunk 3 (file offset 393216) record 5: unknown-type: type 0x07 is ...
+//
+// or, as JSON Lines, one object per problem, index and header_offset only
+// for record problems:
+//
+//   {"problem":"unknown-type","chunk":3,"file_offset":393216,"index":5,
+//    "header_offset":393300,"detail":"type 0x07 is ..."}
+class TCheckPrinter final : public TStreamObserver {
+public:
+    TCheckPrinter(TOutputBuffer& out, bool json) : out_(out), json_(json) {}
+
+    void ProblemFound(const TProblem& problem) override;
+    std::int64_t Reported() const noexcept { return reported_; }
+
+private:
+    TOutputBuffer& out_;
+    bool json_;
+    std::int64_t reported_ = 0;
+};
+
+} // namespace ravelin

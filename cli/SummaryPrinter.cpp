@@ -1,0 +1,129 @@
+#include "SummaryPrinter.h"
+
+#include "base/HexText.h"
+#include "cli/JsonWriter.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+namespace ravelin {
+namespace {
+
+void JsonMedia(TJsonWriter& json, std::string_view key, const TMediaTotals& media)
+{
+    json.BeginObject(key).Integer("records", media.Records).Unsigned("bytes", media.Bytes);
+    if (media.PtsMin)
+        json.Unsigned("pts_min", *media.PtsMin).Unsigned("pts_max", *media.PtsMax);
+    json.EndObject();
+}
+
+void PrintJson(TOutputBuffer& out, const TStreamSummary& summary)
+{
+    TJsonWriter json(out);
+    json.BeginObject()
+        .Integer("chunks", summary.Chunks)
+        .Integer("master_chunks", summary.MasterChunks)
+        .Integer("cut_chunks", summary.CutChunks)
+        .Integer("records", summary.Records);
+    JsonMedia(json, "video", summary.Video);
+    JsonMedia(json, "audio", summary.Audio);
+    json.BeginObject("other").Integer("records", summary.OtherRecords).EndObject();
+    json.BeginArray("types");
+    for (const TTypeTotals& type : summary.Types)
+        json.BeginObject()
+            .Integer("type", type.Type)
+            .Integer("subtype", type.Subtype)
+            .String("kind", type.Kind.Name())
+            .Integer("records", type.Records)
+            .Unsigned("bytes", type.Bytes)
+            .EndObject();
+    json.EndArray();
+    if (const auto duration = summary.DurationSeconds())
+        json.Fixed3("duration_s", *duration);
+    json.BeginObject("problems");
+    for (const TProblemKind kind : ProblemKinds)
+        if (summary.ProblemCount(kind) > 0)
+            json.Integer(ProblemName(kind), summary.ProblemCount(kind));
+    json.EndObject().EndObject();
+    out.Append('\n');
+}
+
+template <typename... TArgs> std::string Format(const char* format, TArgs... args)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+// 90 kHz ticks as h:mm:ss.mmm.
+std::string PtsTime(const std::optional<std::uint64_t>& pts)
+{
+    if (!pts)
+        return "-";
+    const std::uint64_t ms = *pts / 90;
+    return Format("%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%03" PRIu64, ms / 3'600'000,
+                  ms / 60'000 % 60, ms / 1000 % 60, ms % 1000);
+}
+
+std::string MediaRow(const char* kind, const TMediaTotals& media)
+{
+    return Format("%-7s %9" PRId64 " %13" PRIu64 "  %-14s %s\n", kind, media.Records, media.Bytes,
+                  PtsTime(media.PtsMin).c_str(), PtsTime(media.PtsMax).c_str());
+}
+
+std::string HexByte(std::uint8_t byte)
+{
+    const auto digits = Hex2(byte);
+    return "0x" + std::string(digits.data(), digits.size());
+}
+
+void PrintText(TOutputBuffer& out, const TStreamSummary& summary)
+{
+    std::string text;
+    text += Format("chunks    %" PRId64 " (%" PRId64 " master, %" PRId64 " cut)\n", summary.Chunks,
+                   summary.MasterChunks, summary.CutChunks);
+    text += Format("records   %" PRId64 "\n", summary.Records);
+    if (const auto duration = summary.DurationSeconds())
+        text += Format("duration  %.3f s, from the %s PTS\n", *duration,
+                       summary.Video.PtsMin ? "video" : "audio");
+    else
+        text += "duration  unknown: no PTS\n";
+
+    text += "\nkind      records         bytes  first PTS      last PTS\n";
+    text += MediaRow("video", summary.Video);
+    text += MediaRow("audio", summary.Audio);
+    text += Format("%-7s %9" PRId64 "\n", "other", summary.OtherRecords);
+
+    if (!summary.Types.empty())
+        text += "\ntype  subtype  kind     records         bytes\n";
+    for (const TTypeTotals& type : summary.Types)
+        text += Format("%s  0x%-5X  %-7s %8" PRId64 " %13" PRIu64 "\n", HexByte(type.Type).c_str(),
+                       unsigned{type.Subtype}, std::string(type.Kind.Name()).c_str(), type.Records,
+                       type.Bytes);
+
+    std::int64_t problems = 0;
+    std::string byKind;
+    for (const TProblemKind kind : ProblemKinds) {
+        if (summary.ProblemCount(kind) == 0)
+            continue;
+        problems += summary.ProblemCount(kind);
+        byKind += byKind.empty() ? ": " : ", ";
+        byKind += std::string(ProblemName(kind)) + " " + std::to_string(summary.ProblemCount(kind));
+    }
+    text += problems == 0 ? "\nproblems  none\n"
+                          : "\nproblems  " + std::to_string(problems) + byKind + "\n";
+    out.Append(text);
+}
+
+} // namespace
+
+void PrintSummary(TOutputBuffer& out, const TStreamSummary& summary, bool json)
+{
+    if (json)
+        PrintJson(out, summary);
+    else
+        PrintText(out, summary);
+}
+
+} // namespace ravelin
