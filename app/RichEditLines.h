@@ -1,0 +1,109 @@
+#pragma once
+
+#include "RichEditFormats.h"
+#include "lines/Colour.h"
+
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QEvent;
+class QTextBlock;
+class QTextDocument;
+
+namespace ravelin {
+
+// The model of an edit's lines that the bindings share (see RichEditBinding.h):
+// it lives as a child of the edit and follows every change of its document.
+//
+// Line i starts at CR-LF position Starts[i] and at document position
+// Starts[i] - i. Lines a binding has added but not yet inserted wait as one
+// text; the document's last block is then the empty line they begin with.
+class TRichEditLines final : public QObject {
+    using TLine = richedit::TLine;
+    using TRun = richedit::TRun;
+    using TRangeFormat = richedit::TRangeFormat;
+
+public:
+    static TRichEditLines& Of(QPlainTextEdit& edit);
+    // The edit's model, if a binding made one.
+    static const TRichEditLines* Find(const QPlainTextEdit& edit);
+
+    std::int64_t Length() const { return starts_.back() + lines_.back().Length; }
+    std::int32_t LastLineLength() const { return lines_.back().Length; }
+    // A position in the second half of a line break stands for the one
+    // behind the break, as the document has no character there.
+    std::int64_t Normalised(std::int64_t position) const;
+    int ToDocument(std::int64_t position) const;
+    std::int64_t FromDocument(int position) const;
+
+    void SetFallbackFamily(const QString& family) { fallbackFamily_ = family; }
+    void Clear(QTextCursor& batch);
+    void AddLine(std::string_view text, const QTextCharFormat& format, QTextCursor& batch);
+    // Puts the waiting lines into the document.
+    void Flush(QTextCursor& batch);
+    // Closes the binding's edit block; the change it reports is already here.
+    void EndEdit(QTextCursor& batch);
+    void SetColour(std::int64_t start, std::int64_t end, TColour colour);
+    void SetFontName(std::int64_t start, std::int64_t end, std::string_view name);
+
+    std::string Text() const;
+    // Gives a copy of the document's text from documentPosition on (a
+    // selection put into a document of its own) the colours and typefaces
+    // the view shows over it.
+    void ShowFormatsIn(QTextDocument& copy, int documentPosition) const;
+    // The character's format as the view shows it: its own, and over it
+    // what selections gave it.
+    QTextCharFormat FormatAt(std::int64_t position) const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit TRichEditLines(QPlainTextEdit& edit);
+
+    bool Follows() const { return edit_.document() == document_; }
+    bool Mirrors() const;
+    void Mirror();
+    void RecountFrom(std::size_t first);
+    void AppendLine();
+    std::size_t LineAt(std::int64_t position) const;
+    std::size_t LineAtDocument(std::int64_t position) const;
+    std::int64_t DocumentStart(std::size_t line) const
+    {
+        return starts_[line] - static_cast<std::int64_t>(line);
+    }
+    bool Waiting(std::size_t line) const { return !pending_.isEmpty() && line >= pendingFirst_; }
+    QTextCharFormat OwnFormat(std::size_t line, std::int32_t column) const;
+    std::uint32_t FormatIndex(const TRangeFormat& format);
+    template <typename TChange> void Restyle(std::int64_t start, std::int64_t end, TChange change);
+    std::uint32_t InheritedFormat(std::size_t line, std::int32_t column) const;
+    void DocumentChanged(int from, int removed, int added);
+    void ShowVisibleFormats();
+    void ShowFormats(const QTextBlock& block);
+
+    QPlainTextEdit& edit_;
+    QPointer<QTextDocument> document_;
+    std::vector<TLine> lines_ = std::vector<TLine>(1);
+    std::vector<std::int64_t> starts_ = std::vector<std::int64_t>(1, 0);
+    QString pending_;
+    QTextCharFormat pendingFormat_;
+    std::size_t pendingFirst_ = 0;
+    bool ownEdit_ = false;
+
+    std::vector<TRangeFormat> formats_{TRangeFormat{}};
+    std::vector<QTextCharFormat> charFormats_{QTextCharFormat()};
+    std::vector<std::string> fontNames_;
+    QString fallbackFamily_;
+    std::vector<TRun> scratch_;
+};
+
+} // namespace ravelin
