@@ -9,12 +9,14 @@
 #include "cli/JsonLines.h"
 #include "cli/OutputBuffer.h"
 #include "cli/SummaryPrinter.h"
+#include "cli/TerminalText.h"
 #include "cli/TerminalTextView.h"
 #include "display/DisplayRun.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -73,25 +75,47 @@ private:
     TTerminalTextView view_;
 };
 
-// The reader's one message, "Failed to open input file NAME", goes to
-// standard error after the listing so far; its caption has no place there.
+// The reader's one message, "Failed to open input file NAME" and the
+// system's reason, goes to standard error after the listing so far; its
+// caption has no place there. Names are quoted when they hold bytes that
+// could break the line or drive the terminal.
 class TTerminalMessages final : public TMessageSink {
 public:
     TTerminalMessages(TTerminal& terminal, int errFd) : terminal_(terminal), errFd_(errFd) {}
 
     void ShowMessage(std::string_view text, std::string_view) override
     {
-        shown_ = true;
-        if (terminal_.Flush())
-            WriteAll(errFd_, std::string(ProgramName) + ": " + std::string(text) + "\n");
+        Write(EscapeControls(text));
+    }
+    void ShowOpenFailure(std::string_view fileName, std::string_view reason) override
+    {
+        Write(std::string(OpenFailurePrefix) + QuoteName(fileName) + ": " + std::string(reason));
     }
     bool Shown() const noexcept { return shown_; }
 
 private:
+    void Write(const std::string& line)
+    {
+        shown_ = true;
+        if (terminal_.Flush())
+            WriteAll(errFd_, std::string(ProgramName) + ": " + line + "\n");
+    }
+
     TTerminal& terminal_;
     int errFd_;
     bool shown_ = false;
 };
+
+// A failed write to standard output says why, as coreutils does ("write
+// error: No space left on device"); only a closed pipe ends quietly, as
+// "ravelin-dump ... | head" must. Returns ExitFileOrOutput.
+int ReportOutputFailure(const TOutputBuffer& out, int errFd)
+{
+    if (out.Error() != EPIPE)
+        WriteAll(errFd,
+                 std::string(ProgramName) + ": write error: " + std::strerror(out.Error()) + "\n");
+    return ExitFileOrOutput;
+}
 
 // --labels: the two captions the run has just given the labels, before the
 // chunk's lines.
@@ -119,19 +143,19 @@ private:
 
 std::string ErrorLine(std::string_view message)
 {
-    return std::string(ProgramName) + ": " + ErrorDisplayText(message) + '\n';
+    return std::string(ProgramName) + ": " + EscapeControls(ErrorDisplayText(message)) + '\n';
 }
 
-int PrintText(std::string_view text, int outFd)
+int PrintText(std::string_view text, int outFd, int errFd)
 {
     TOutputBuffer out(outFd, text.size() + 1);
     out.Append(text);
-    return out.Flush() ? ExitListed : ExitFileOrOutput;
+    return out.Flush() ? ExitListed : ReportOutputFailure(out, errFd);
 }
 
 int ReportUsageError(std::string_view error, int errFd)
 {
-    WriteAll(errFd, std::string(ProgramName) + ": " + std::string(error) + "\n" +
+    WriteAll(errFd, std::string(ProgramName) + ": " + EscapeControls(error) + "\n" +
                         std::string(UsageHint()));
     return ExitUsage;
 }
@@ -220,9 +244,8 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
         error = e.what();
     }
 
-    // A write error on standard output ends the listing quietly.
     if (!terminal.Flush())
-        return ExitFileOrOutput;
+        return ReportOutputFailure(terminal.Out(), errFd);
     if (messages.Shown())
         return ExitFileOrOutput;
     if (code != ExitListed && !error.empty())

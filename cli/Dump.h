@@ -26,8 +26,8 @@ std::string ErrorLine(std::string_view message);
 bool ColourWanted(TColourWhen when, int fd);
 
 // Help and version text on outFd: ExitListed, or ExitFileOrOutput when the
-// write failed.
-int PrintText(std::string_view text, int outFd);
+// write failed, said on errFd.
+int PrintText(std::string_view text, int outFd, int errFd);
 // "ravelin-dump: <error>" and the usage hint on errFd; returns ExitUsage.
 int ReportUsageError(std::string_view error, int errFd);
 

@@ -162,7 +162,7 @@ listing at once, a malformed size at the first record it is tested on.
 Exit status:
   0  the listing, check or summary was printed, and --check found nothing
   1  FILE could not be opened, or standard output could not be written
-     (a closed pipe ends the listing quietly)
+     (both say why; a closed pipe ends the listing quietly)
   2  a bad option, or a number that is not a valid integer value
   3  --check reported problems
 )";

@@ -19,9 +19,10 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const TCommandLine command = ParseCommandLine(args);
     switch (command.Action) {
-    case TCommandLine::TAction::Help: return PrintText(HelpText(), STDOUT_FILENO);
+    case TCommandLine::TAction::Help: return PrintText(HelpText(), STDOUT_FILENO, STDERR_FILENO);
     case TCommandLine::TAction::Version:
-        return PrintText(std::string(ProgramName) + " " RAVELIN_VERSION "\n", STDOUT_FILENO);
+        return PrintText(std::string(ProgramName) + " " RAVELIN_VERSION "\n", STDOUT_FILENO,
+                         STDERR_FILENO);
     case TCommandLine::TAction::UsageError: return ReportUsageError(command.Error, STDERR_FILENO);
     case TCommandLine::TAction::Run: break;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -58,11 +59,17 @@ TStreamReader::~TStreamReader()
         ::close(fd_);
 }
 
+void TMessageSink::ShowOpenFailure(std::string_view fileName, std::string_view)
+{
+    ShowMessage(std::string(OpenFailurePrefix) + std::string(fileName), OpenFailureCaption);
+}
+
 bool TStreamReader::Open(std::string_view fileName, TMessageSink& messages)
 {
     const std::string name(fileName);
     int fd = -1;
     // A name with a NUL byte in it cannot name a file.
+    errno = EINVAL;
     if (name.find('\0') == std::string::npos)
         fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     return Take(fd, true, name, messages);
@@ -78,9 +85,10 @@ bool TStreamReader::Take(int fd, bool owned, const std::string& name, TMessageSi
     struct stat status {};
     // A directory opens on Linux, but only its reads fail: it is not a stream.
     if (fd < 0 || ::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        const int error = fd >= 0 && S_ISDIR(status.st_mode) ? EISDIR : errno;
         if (fd >= 0 && owned)
             ::close(fd);
-        messages.ShowMessage("Failed to open input file " + name, "File error");
+        messages.ShowOpenFailure(name, std::strerror(error));
         return false;
     }
     fd_ = fd;

@@ -16,7 +16,16 @@ class TMessageSink {
 public:
     virtual ~TMessageSink() = default;
     virtual void ShowMessage(std::string_view text, std::string_view caption) = 0;
+
+    // The reader's message for a file it could not open, with the system's
+    // reason ("No such file or directory"). The window's box shows
+    // "Failed to open input file NAME", captioned "File error", and no
+    // reason; the terminal tool adds it.
+    virtual void ShowOpenFailure(std::string_view fileName, std::string_view reason);
 };
+
+inline constexpr std::string_view OpenFailurePrefix = "Failed to open input file ";
+inline constexpr std::string_view OpenFailureCaption = "File error";
 
 struct TChunkRead {
     // How many bytes of the wanted chunk came from the file: ChunkSize for a

@@ -365,8 +365,9 @@ TEST(CliErrors, MessagesAndExitCodes)
         {{"/nonexistent/stream.ty"},
          1,
          "",
-         "ravelin-dump: Failed to open input file /nonexistent/stream.ty\n"},
-        {{"--labels", "/"}, 1, "", "ravelin-dump: Failed to open input file /\n"},
+         "ravelin-dump: Failed to open input file /nonexistent/stream.ty: No such file or "
+         "directory\n"},
+        {{"--labels", "/"}, 1, "", "ravelin-dump: Failed to open input file /: Is a directory\n"},
         {{"--bogus", file}, 2, "", "ravelin-dump: unknown option '--bogus'\n" + usage},
         {{"-x", file}, 2, "", "ravelin-dump: unknown option '-x'\n" + usage},
         {{"--labels=yes", file}, 2, "", "ravelin-dump: option '--labels' takes no value\n" + usage},
@@ -424,7 +425,9 @@ TEST(CliErrors, PeriodRuleOfTheErrorDisplay)
         {"stop!", "ravelin-dump: stop!\n"},
         {"a-", "ravelin-dump: a-\n"},
         {"a/", "ravelin-dump: a/.\n"},
-        {"caf\xE9", "ravelin-dump: caf\xE9.\n"},
+        // A byte that is not UTF-8 is shown escaped, the period rule still
+        // reading it as itself.
+        {"caf\xE9", "ravelin-dump: caf\\xe9.\n"},
         {"", "ravelin-dump: \n"},
     };
     for (const auto& [message, line] : cases)

@@ -92,12 +92,16 @@ TEST(CliHostileInput, DevicesDirectoriesAndNames)
     const std::vector<TCase> cases = {
         {"/dev/null", {"/dev/null"}, 0, "", ""},
         {"/dev/zero, three chunks", {"-n", "3", "/dev/zero"}, 0, " \n \n \n", ""},
-        {"a directory", {folder}, 1, "", "ravelin-dump: Failed to open input file " + folder},
+        {"a directory",
+         {folder},
+         1,
+         "",
+         "ravelin-dump: Failed to open input file " + folder + ": Is a directory\n"},
         {"a 5,000-character name",
          {longName},
          1,
          "",
-         "ravelin-dump: Failed to open input file " + longName},
+         "ravelin-dump: Failed to open input file " + longName + ": File name too long\n"},
         {"a name that is not UTF-8", {odd.Name()}, 0, ExampleListing, ""},
         {"a name starting with a dash, after --",
          {"--", dashed.Path().filename().string()},
@@ -153,6 +157,72 @@ TEST(CliHostileInput, SparseFilePastFourGibibytes)
         const TResult result = Dump({"-o", c.Offset, "-n", c.Count, file.Name()});
         EXPECT_EQ(result.ExitCode, 0) << result.Err;
         EXPECT_EQ(result.Out, c.Out);
+    }
+}
+
+// Standard output that cannot be written says why; only a closed pipe is
+// quiet (CliOutput.ClosedPipeEndsQuietly).
+TEST(CliHostileInput, OutputFailuresAreReported)
+{
+    const TTempFile file(ExampleRecordsChunk());
+    struct TCase {
+        std::vector<std::string> Args;
+        TStdout Output;
+        std::string Err;
+    };
+    const std::string full = "ravelin-dump: write error: No space left on device\n";
+    const std::string closed = "ravelin-dump: write error: Bad file descriptor\n";
+    const std::vector<TCase> cases = {
+        {{file.Name()}, TStdout::DevFull, full},
+        {{"--json", file.Name()}, TStdout::DevFull, full},
+        // The example's aud-P record has no PES header: a problem to print.
+        {{"--check", file.Name()}, TStdout::DevFull, full},
+        {{"--summary", file.Name()}, TStdout::DevFull, full},
+        {{"--help"}, TStdout::DevFull, full},
+        {{"--version"}, TStdout::DevFull, full},
+        {{file.Name()}, TStdout::Closed, closed},
+        {{"--version"}, TStdout::Closed, closed},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args.front() + (c.Output == TStdout::Closed ? " closed" : " full"));
+        const TResult result = RunTool(RAVELIN_DUMP, TRun{c.Args, c.Output, {}});
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_EQ(result.Err, c.Err);
+    }
+}
+
+// A name or value with a line break or an escape sequence in it is shown,
+// not obeyed: every message stays one line of plain text.
+TEST(CliHostileInput, NamesAndValuesAreQuoted)
+{
+    struct TCase {
+        std::vector<std::string> Args;
+        int Exit;
+        std::string Err;
+    };
+    const std::vector<TCase> cases = {
+        {{"/nonexistent/nl\nname.ty"},
+         1,
+         "ravelin-dump: Failed to open input file $'/nonexistent/nl\\nname.ty': No such file or "
+         "directory\n"},
+        {{"/nonexistent/\x1b[31mred's.ty"},
+         1,
+         "ravelin-dump: Failed to open input file $'/nonexistent/\\033[31mred\\'s.ty': No such "
+         "file or directory\n"},
+        {{"-n", "\x1b[31m", "/dev/null"},
+         2,
+         "ravelin-dump: '\\033[31m' is not a valid integer value.\n"},
+        {{"--color", "a\rb", "/dev/null"},
+         2,
+         "ravelin-dump: invalid value 'a\\rb' for '--color': auto, always or never\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args.front());
+        const TResult result = Dump(c.Args);
+        EXPECT_EQ(result.ExitCode, c.Exit);
+        // The usage hint may follow a usage error.
+        EXPECT_EQ(result.Err.substr(0, c.Err.size()), c.Err);
+        EXPECT_EQ(result.Err.find('\x1b'), std::string::npos);
     }
 }
 

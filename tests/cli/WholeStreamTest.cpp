@@ -187,13 +187,13 @@ TEST(WholeStreamInput, EmptyClosedAndEndlessInputs)
          "exec <&- &&",
          1,
          "",
-         "ravelin-dump: Failed to open input file -\n"},
+         "ravelin-dump: Failed to open input file -: Bad file descriptor\n"},
         {"standard input closed, checked",
          {"--check", "-"},
          "exec <&- &&",
          1,
          "",
-         "ravelin-dump: Failed to open input file -\n"},
+         "ravelin-dump: Failed to open input file -: Bad file descriptor\n"},
         // Offsets are skipped on a pipe by reading.
         {"an offset past the end of a pipe",
          {"-o", "5", "--all", "-"},
@@ -483,8 +483,9 @@ TEST(WholeStreamCheck, CountOffsetAndErrors)
         {{"--check", "/nonexistent/stream.ty"},
          1,
          "",
-         "ravelin-dump: Failed to open input file /nonexistent/stream.ty\n"},
-        {{"--check", "/"}, 1, "", "ravelin-dump: Failed to open input file /\n"},
+         "ravelin-dump: Failed to open input file /nonexistent/stream.ty: No such file or "
+         "directory\n"},
+        {{"--check", "/"}, 1, "", "ravelin-dump: Failed to open input file /: Is a directory\n"},
         {{"--check", "-n", "x", name}, 2, "", "ravelin-dump: 'x' is not a valid integer value.\n"},
         {{"--check", "-o", "x", name}, 2, "", "ravelin-dump: 'x' is not a valid integer value.\n"},
         // The summary says what it found, and is no failure.

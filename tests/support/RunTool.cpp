@@ -99,7 +99,11 @@ TResult RunTool(const std::string& program, const TRun& run)
         outWrite = TFd(slave);
         ::fcntl(master, F_SETFD, FD_CLOEXEC);
         ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-    } else {
+    } else if (run.Output == TStdout::DevFull) {
+        outWrite = TFd(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+        if (outWrite.Get() < 0)
+            throw std::runtime_error("cannot open /dev/full");
+    } else if (run.Output != TStdout::Closed) {
         std::tie(outRead, outWrite) = Pipe();
     }
     if (run.Output == TStdout::ClosedPipe)
@@ -107,7 +111,10 @@ TResult RunTool(const std::string& program, const TRun& run)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
+    if (run.Output == TStdout::Closed)
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
     // The program must survive a closed pipe by itself: give it the default
     // SIGPIPE action whatever this process does.

@@ -46,6 +46,8 @@ enum class TStdout {
     Terminal,   // a pseudo-terminal in raw mode, so "\n" stays "\n"
     ClosedPipe, // a pipe whose reading end is closed before the start
     FirstLine,  // a pipe whose reader closes it after the first line
+    DevFull,    // /dev/full: every write fails with ENOSPC
+    Closed,     // no standard output at all
 };
 
 struct TEnv {
