@@ -93,7 +93,9 @@ bool TStreamReader::Take(int fd, bool owned, const std::string& name, TMessageSi
     }
     fd_ = fd;
     owned_ = owned;
-    regular_ = S_ISREG(status.st_mode);
+    // Some files say they are empty and still hold data (/proc/self/maps,
+    // some FUSE files): they are read as a stream, to their real end.
+    regular_ = S_ISREG(status.st_mode) && status.st_size > 0;
     if (regular_) {
         // A descriptor handed over may stand anywhere in its file; one this
         // reader opened stands at 0.

@@ -4,6 +4,7 @@
 
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/ExampleChunk.h"
+#include "tests/support/JsonReader.h"
 #include "tests/support/RunTool.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,19 @@ TEST(CliHostileInput, NamesAndValuesAreQuoted)
         EXPECT_EQ(result.Err.substr(0, c.Err.size()), c.Err);
         EXPECT_EQ(result.Err.find('\x1b'), std::string::npos);
     }
+}
+
+// /proc files say they are empty and still hold data: they are read to
+// their real end, as a pipe is.
+TEST(CliHostileInput, AFileThatSaysItIsEmptyIsReadAsAStream)
+{
+    const TResult result = Dump({"--json", "/proc/self/maps"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const auto objects = ParseJsonLines(result.Out);
+    ASSERT_FALSE(objects.empty());
+    const std::int64_t delivered = objects.front().at("delivered").Integer();
+    EXPECT_GT(delivered, 0);
+    EXPECT_LT(delivered, 131'072);
 }
 
 } // namespace
