@@ -6,11 +6,13 @@
 #include "tests/support/ExampleChunk.h"
 #include "tests/support/JsonReader.h"
 #include "tests/support/RunTool.h"
+#include "tools/StreamGenerator.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,65 @@ TEST(CliHostileInput, AFileThatSaysItIsEmptyIsReadAsAStream)
     const std::int64_t delivered = objects.front().at("delivered").Integer();
     EXPECT_GT(delivered, 0);
     EXPECT_LT(delivered, 131'072);
+}
+
+// A recording changed while it is listed: truncated, grown or removed. The
+// program is caught waiting on its first megabyte of output, some sixty
+// chunks into a 300-chunk file, and the file is changed then. The listing
+// goes on from the file as it now is, and ends clearly.
+TEST(CliHostileInput, FileChangedDuringTheRun)
+{
+    TStreamOptions options;
+    options.Seed = 11;
+    options.MediaChunks = 300;
+    options.MasterChunk = false;
+    const std::vector<std::uint8_t> stream = GenerateStream(options);
+    const auto firstChunks = [&](std::size_t chunks) {
+        return std::vector<std::uint8_t>(
+            stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(chunks * 131'072));
+    };
+    const auto listing = [](const TTempFile& file) {
+        const TResult result = Dump({"--all", file.Name()});
+        EXPECT_EQ(result.ExitCode, 0);
+        return result.Out;
+    };
+    const TTempFile first100(firstChunks(100));
+    const TTempFile whole(stream);
+    const TTempFile doubled(Concat({stream, stream}));
+    const std::string full = listing(whole);
+    ASSERT_GT(full.size(), std::size_t{2} << 20) << "the output must outgrow the program's buffer";
+
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::filesystem::path&)> Change;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"truncated to 100 chunks",
+         [](const std::filesystem::path& path) {
+             std::filesystem::resize_file(path, 100 * 131'072);
+         },
+         listing(first100)},
+        {"grown to twice its length",
+         [&](const std::filesystem::path& path) {
+             std::ofstream out(path, std::ios::binary | std::ios::app);
+             out.write(reinterpret_cast<const char*>(stream.data()),
+                       static_cast<std::streamsize>(stream.size()));
+         },
+         listing(doubled)},
+        {"removed", [](const std::filesystem::path& path) { std::filesystem::remove(path); }, full},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TTempFile file(stream);
+        TRun run{{"--all", file.Name()}, TStdout::Pipe, {}};
+        run.AfterFirstOutput = [&] { c.Change(file.Path()); };
+        const TResult result = RunTool(RAVELIN_DUMP, run);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+        EXPECT_EQ(result.Err, "");
+        EXPECT_EQ(result.Out.size(), c.Expected.size());
+        EXPECT_TRUE(result.Out == c.Expected);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
@@ -40,9 +41,11 @@ std::vector<std::string> Environment(const std::vector<TEnv>& changes)
     return env;
 }
 
-// Reads whatever the descriptors deliver until each of them ends. stopAfterLine:
+// Reads whatever the descriptors deliver until each of them ends; calls
+// firstOutput once, when standard output first delivers. stopAfterLine:
 // close `out` once it has delivered a line break.
-void Drain(TFd& out, std::string& outText, TFd& err, std::string& errText, bool stopAfterLine)
+void Drain(TFd& out, std::string& outText, TFd& err, std::string& errText, bool stopAfterLine,
+           const std::function<void()>& firstOutput)
 {
     std::array<char, 65536> buffer{};
     while (out.Get() >= 0 || err.Get() >= 0) {
@@ -66,6 +69,8 @@ void Drain(TFd& out, std::string& outText, TFd& err, std::string& errText, bool 
                 continue;
             }
             text.append(buffer.data(), static_cast<std::size_t>(got));
+            if (i == 0 && firstOutput && text.size() == static_cast<std::size_t>(got))
+                firstOutput();
             if (i == 0 && stopAfterLine && text.find('\n') != std::string::npos)
                 fd.Close();
         }
@@ -148,7 +153,8 @@ TResult RunTool(const std::string& program, const TRun& run)
     outWrite.Close();
     errWrite.Close();
 
-    Drain(outRead, result.Out, errRead, result.Err, run.Output == TStdout::FirstLine);
+    Drain(outRead, result.Out, errRead, result.Err, run.Output == TStdout::FirstLine,
+          run.AfterFirstOutput);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

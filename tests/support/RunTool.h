@@ -4,6 +4,7 @@
 // pipe or a terminal, its standard error on a pipe, and the environment
 // changed as asked; returns what it printed and its exit code.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,6 +60,10 @@ struct TRun {
     std::vector<std::string> Args;
     TStdout Output = TStdout::Pipe;
     std::vector<TEnv> Env;
+    // Called once the program's first output has arrived on a pipe, while
+    // the program waits for the pipe to be read on: it has read its input
+    // only as far as that output needed.
+    std::function<void()> AfterFirstOutput = {};
 };
 
 struct TResult {
