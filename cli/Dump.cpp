@@ -8,6 +8,7 @@
 #include "cli/CheckPrinter.h"
 #include "cli/JsonLines.h"
 #include "cli/OutputBuffer.h"
+#include "cli/StopSignals.h"
 #include "cli/SummaryPrinter.h"
 #include "cli/TerminalText.h"
 #include "cli/TerminalTextView.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -139,6 +141,54 @@ private:
     const TCaptionLabel& firstBytesLabel_;
 };
 
+// On a terminal the listing shows as it is made: at the end of every chunk,
+// and whenever 100 ms have passed since it last did, so a long run over a
+// slow pipe or a huge sparse file is never silent.
+class TTerminalPacing final : public TDisplayObserver {
+public:
+    TTerminalPacing(TTerminal& terminal, TDisplayObserver* inner)
+        : terminal_(terminal), inner_(inner)
+    {
+    }
+
+    void ChunkShown(const TChunkShown& chunk) override
+    {
+        if (inner_)
+            inner_->ChunkShown(chunk);
+    }
+    void RecordShown(const TRecordShown& record) override
+    {
+        if (inner_)
+            inner_->RecordShown(record);
+        if (std::chrono::steady_clock::now() - last_ >= Interval)
+            Flush();
+    }
+    void ChunkEnded() override
+    {
+        if (inner_)
+            inner_->ChunkEnded();
+        Flush();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds Interval{100};
+
+    void Flush()
+    {
+        terminal_.Flush();
+        last_ = std::chrono::steady_clock::now();
+    }
+
+    TTerminal& terminal_;
+    TDisplayObserver* inner_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+bool Stopped()
+{
+    return StopSignal() != 0;
+}
+
 } // namespace
 
 std::string ErrorLine(std::string_view message)
@@ -184,6 +234,7 @@ int CheckOrSum(const TDumpOptions& options, const TDisplaySettings& settings, TO
     TStreamReader reader;
     if (!OpenStream(reader, settings, messages))
         return ExitFileOrOutput;
+    reader.SetStopped(Stopped);
     reader.Start(settings.OffsetText);
 
     TCheckPrinter check(out, options.Json);
@@ -220,6 +271,9 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
     TDisplayObserver* observer = options.Json     ? static_cast<TDisplayObserver*>(&json)
                                  : options.Labels ? &labelLines
                                                   : nullptr;
+    TTerminalPacing pacing(terminal, observer);
+    if (::isatty(outFd) == 1)
+        observer = &pacing;
     TDisplaySettings settings = options.Settings;
     if (settings.FileName == "-")
         settings.InputDescriptor = STDIN_FILENO;
@@ -230,8 +284,8 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
         if (walk)
             code = CheckOrSum(options, settings, terminal.Out(), messages);
         else
-            TDisplayRun().RunDisplay(
-                settings, {terminal.View(), recordLabel, firstBytesLabel, messages, observer});
+            TDisplayRun().RunDisplay(settings, {terminal.View(), recordLabel, firstBytesLabel,
+                                                messages, observer, Stopped});
     } catch (const EConvertError& e) {
         code = ExitUsage;
         error = e.Message();
@@ -246,6 +300,8 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
 
     if (!terminal.Flush())
         return ReportOutputFailure(terminal.Out(), errFd);
+    if (const int signal = StopSignal())
+        return 128 + signal;
     if (messages.Shown())
         return ExitFileOrOutput;
     if (code != ExitListed && !error.empty())

@@ -2,6 +2,7 @@
 
 #include "cli/Dump.h"
 #include "cli/Options.h"
+#include "cli/StopSignals.h"
 
 #include <csignal>
 #include <string>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     using namespace ravelin;
     // A closed pipe must show up as a failed write, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    InstallStopSignals();
 
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const TCommandLine command = ParseCommandLine(args);

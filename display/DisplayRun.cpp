@@ -89,6 +89,7 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
             // The reader has said why the file did not open.
             if (!OpenStream(reader, settings, targets.Messages))
                 break;
+            reader.SetStopped(targets.Stopped);
             reader.Start(settings.OffsetText);
         }
         const TChunkRead read = reader.Read(chunkCounter_, *chunk);
@@ -131,6 +132,8 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
 
         if (settings.LineBreaks)
             view.AddLine(" ");
+        if (targets.Observer)
+            targets.Observer->ChunkEnded();
         ++chunkCounter_;
     }
     return chunkCounter_;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,16 +40,21 @@ public:
     virtual void ChunkShown(const TChunkShown&) {}
     // After the record's line was appended and coloured.
     virtual void RecordShown(const TRecordShown&) {}
+    // After the chunk's last line (its separator, when there is one).
+    virtual void ChunkEnded() {}
 };
 
 // Where a run puts what it shows: the listing, the two summary labels, the
 // reader's message and, optionally, an observer of every chunk and record.
+// Stopped, when given, is asked when a signal interrupts a wait for a pipe's
+// data: true ends the stream there.
 struct TDisplayTargets {
     TTextView& View;
     TLabelView& RecordLabel;
     TLabelView& FirstBytesLabel;
     TMessageSink& Messages;
     TDisplayObserver* Observer = nullptr;
+    std::function<bool()> Stopped = {};
 };
 
 // The Display command. One object lives as long as the window (or the

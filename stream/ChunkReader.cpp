@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,14 +21,17 @@ constexpr auto ChunkBytes = static_cast<std::int64_t>(ChunkSize);
 
 // Fills `into` as far as the file goes and returns the bytes delivered;
 // readSome(rest, done) makes one system call. Errors count as the end of the
-// file, as the reads' results are not otherwise examined.
+// file, as the reads' results are not otherwise examined. A read a signal
+// interrupted is tried again, unless the run was stopped by it: then the
+// stream ends there.
 template <typename TReadSome>
-std::size_t Fill(std::span<std::uint8_t> into, TReadSome readSome) noexcept
+std::size_t Fill(std::span<std::uint8_t> into, TReadSome readSome,
+                 const std::function<bool()>& stopped = {}) noexcept
 {
     std::size_t done = 0;
     while (done < into.size()) {
         const ssize_t got = readSome(into.subspan(done), done);
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && errno == EINTR && !(stopped && stopped()))
             continue;
         if (got <= 0)
             break;
@@ -43,12 +48,35 @@ std::size_t ReadAt(int fd, std::int64_t at, std::span<std::uint8_t> into) noexce
     });
 }
 
-// Sequential read for pipes and devices.
-std::size_t ReadOn(int fd, std::span<std::uint8_t> into) noexcept
+// Waits until fd has data (or its end) in slices of 100 ms, asking stopped
+// between them: a signal that came just before the wait began must still
+// end it. False when stopped.
+bool AwaitData(int fd, const std::function<bool()>& stopped) noexcept
 {
-    return Fill(into, [fd](std::span<std::uint8_t> rest, std::size_t) {
-        return ::read(fd, rest.data(), rest.size());
-    });
+    constexpr int SliceMs = 100;
+    while (!stopped()) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, SliceMs);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            return true;
+    }
+    return false;
+}
+
+// Sequential read for pipes and devices, which may wait for their data.
+std::size_t ReadOn(int fd, std::span<std::uint8_t> into,
+                   const std::function<bool()>& stopped) noexcept
+{
+    return Fill(
+        into,
+        [fd, &stopped](std::span<std::uint8_t> rest, std::size_t) -> ssize_t {
+            if (stopped && !AwaitData(fd, stopped)) {
+                errno = EINTR;
+                return -1;
+            }
+            return ::read(fd, rest.data(), rest.size());
+        },
+        stopped);
 }
 
 } // namespace
@@ -159,7 +187,7 @@ std::size_t TStreamReader::ReadSequential(std::int64_t index, TChunk& chunk)
         const auto scratch = seeked ? nullptr : std::make_unique<TChunk>();
         for (std::int64_t left = seeked ? 0 : start_; left > 0 && !ended_;) {
             const auto want = static_cast<std::size_t>(std::min(left, ChunkBytes));
-            const std::size_t got = ReadOn(fd_, std::span(*scratch).first(want));
+            const std::size_t got = ReadOn(fd_, std::span(*scratch).first(want), stopped_);
             ended_ = got == 0;
             left -= static_cast<std::int64_t>(got);
         }
@@ -172,7 +200,7 @@ std::size_t TStreamReader::ReadSequential(std::int64_t index, TChunk& chunk)
         delivered = 0;
         for (std::size_t quarter = 0; quarter < QuartersPerChunk && !ended_; ++quarter) {
             const std::size_t got =
-                ReadOn(fd_, std::span(chunk).subspan(quarter * QuarterSize, QuarterSize));
+                ReadOn(fd_, std::span(chunk).subspan(quarter * QuarterSize, QuarterSize), stopped_);
             delivered += got;
             ended_ = got < QuarterSize;
         }

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ravelin {
 
@@ -72,6 +74,10 @@ public:
     // Brings chunk `index` of the run into `chunk`; index >= 0.
     TChunkRead Read(std::int64_t index, TChunk& chunk);
 
+    // Asked when a signal interrupts a wait for a pipe's data: true ends the
+    // stream there (Ctrl-C in the terminal tool).
+    void SetStopped(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
+
 private:
     bool Take(int fd, bool owned, const std::string& name, TMessageSink& messages);
     std::size_t ReadRegular(std::int64_t at, std::int64_t index, TChunk& chunk) noexcept;
@@ -89,6 +95,7 @@ private:
     bool skipped_ = false;
     std::int64_t passes_ = 0;
     bool ended_ = false;
+    std::function<bool()> stopped_;
 };
 
 } // namespace ravelin

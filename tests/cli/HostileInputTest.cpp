@@ -10,12 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ravelin::test {
@@ -298,6 +306,47 @@ TEST(CliHostileInput, FileChangedDuringTheRun)
         EXPECT_EQ(result.Err, "");
         EXPECT_EQ(result.Out.size(), c.Expected.size());
         EXPECT_TRUE(result.Out == c.Expected);
+    }
+}
+
+// A FIFO fed one chunk, its writer holding it open: on a terminal the chunk's
+// lines show while the run waits for the next one, and Ctrl-C or kill ends
+// the wait with those lines kept. The writer gives up after a while, so a
+// run that never shows its lines fails instead of hanging.
+TEST(CliHostileInput, ATerminalSeesEachChunkAndStopSignalsKeepItsLines)
+{
+    const TTempFile folder({});
+    const std::string fifo = (folder.Path().parent_path() / "live.ty").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto chunk = ExampleRecordsChunk();
+
+    for (const auto& [signal, exit] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(signal);
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        std::thread writer([&] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            EXPECT_EQ(::write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+            std::unique_lock lock(mutex);
+            finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
+            ::close(fd);
+        });
+        TRun run{{"--color=never", "--all", fifo}, TStdout::Terminal, {}};
+        run.SignalAfterFirstOutput = signal;
+        const TResult result = RunTool(RAVELIN_DUMP, run);
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        finished.notify_one();
+        writer.join();
+
+        EXPECT_EQ(result.ExitCode, exit) << result.Err;
+        EXPECT_EQ(result.Out, ExampleListing);
+        EXPECT_EQ(result.Err, "");
     }
 }
 

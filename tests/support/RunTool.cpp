@@ -153,8 +153,13 @@ TResult RunTool(const std::string& program, const TRun& run)
     outWrite.Close();
     errWrite.Close();
 
-    Drain(outRead, result.Out, errRead, result.Err, run.Output == TStdout::FirstLine,
-          run.AfterFirstOutput);
+    const std::function<void()> firstOutput = [&] {
+        if (run.AfterFirstOutput)
+            run.AfterFirstOutput();
+        if (run.SignalAfterFirstOutput != 0)
+            ::kill(pid, run.SignalAfterFirstOutput);
+    };
+    Drain(outRead, result.Out, errRead, result.Err, run.Output == TStdout::FirstLine, firstOutput);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

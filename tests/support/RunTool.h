@@ -64,6 +64,8 @@ struct TRun {
     // the program waits for the pipe to be read on: it has read its input
     // only as far as that output needed.
     std::function<void()> AfterFirstOutput = {};
+    // A signal sent to the program then (after AfterFirstOutput), or 0.
+    int SignalAfterFirstOutput = 0;
 };
 
 struct TResult {
