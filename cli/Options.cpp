@@ -124,7 +124,8 @@ std::string_view HelpText() noexcept
     return R"(Usage: ravelin-dump [OPTIONS] FILE
 Lists the records of a TiVo stream file, one line per record, as the
 Ravelin window's Display button does; or checks or sums up the whole stream.
-FILE "-" is standard input; a pipe is read once, in order.
+FILE "-" is standard input; a pipe or FIFO is read once, in order, and a
+FIFO is waited on as cat waits (Ctrl-C ends the wait).
 
   -o, --offset TEXT   first chunk, counted in 128 KiB chunks (default "0")
   -n, --count TEXT    number of chunks to list               (default "1")
@@ -165,6 +166,8 @@ Exit status:
      (both say why; a closed pipe ends the listing quietly)
   2  a bad option, or a number that is not a valid integer value
   3  --check reported problems
+  130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM; the whole lines made
+     so far are written out
 )";
 }
 
