@@ -350,5 +350,17 @@ TEST(CliHostileInput, ATerminalSeesEachChunkAndStopSignalsKeepItsLines)
     }
 }
 
+TEST(CliHostileInput, AFileWithoutReadPermission)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "run as root, which may read any file";
+    const TTempFile file(ExampleRecordsChunk());
+    std::filesystem::permissions(file.Path(), std::filesystem::perms::none);
+    const TResult result = Dump({file.Name()});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Err,
+              "ravelin-dump: Failed to open input file " + file.Name() + ": Permission denied\n");
+}
+
 } // namespace
 } // namespace ravelin::test
