@@ -30,7 +30,7 @@ enum class TAudioKind {
 };
 
 // Every 4096th chunk of a recording (512 MiB) is a master chunk.
-inline constexpr std::uint32_t ChunksPerPart = 4096;
+inline constexpr auto ChunksPerPart = static_cast<std::uint32_t>(MasterChunkInterval);
 
 struct TStreamOptions {
     std::uint64_t Seed = 1;
