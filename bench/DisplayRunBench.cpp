@@ -1,6 +1,7 @@
 // A whole Display run over a realistic generated stream: reading, decoding,
 // filtering and formatting, into a view that only counts (the run's own
 // cost) and into the in-memory view.
+#include "bench/BenchStream.h"
 #include "display/DisplayRun.h"
 #include "display/MemoryTextView.h"
 #include "tools/StreamGenerator.h"
@@ -42,26 +43,10 @@ private:
     std::int64_t length_ = 0;
 };
 
-class TStreamFile {
-public:
-    TStreamFile() : path_(std::filesystem::temp_directory_path() / "ravelin-bench-run.ty")
-    {
-        TStreamOptions options;
-        options.Seed = 2026;
-        options.MediaChunks = BenchChunks - 1; // and the master chunk
-        std::ofstream out(path_, std::ios::binary);
-        WriteStream(options, out);
-    }
-    ~TStreamFile() { std::filesystem::remove(path_); }
-    std::string Name() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
 TDisplaySettings BenchSettings(const char* size)
 {
-    static const TStreamFile file;
+    // BenchChunks in all: the master chunk, then the media chunks.
+    static const bench::TBenchStream file("ravelin-bench-run.ty", BenchChunks - 1);
     TDisplaySettings settings;
     settings.FileName = file.Name();
     settings.CountText = std::to_string(BenchChunks);

@@ -9,6 +9,7 @@
 
 #include "Form1.h"
 #include "MessageBoxes.h"
+#include "bench/BenchStream.h"
 #include "display/DisplayRun.h"
 #include "tools/StreamGenerator.h"
 
@@ -39,23 +40,6 @@ constexpr int StreamChunks = 1200;
 constexpr std::int64_t GoalLines = 100'000;
 constexpr double GoalRatio = 1.5;
 constexpr long GoalMiB = 150;
-
-class TStreamFile {
-public:
-    TStreamFile() : path_(std::filesystem::temp_directory_path() / "ravelin-window-bench.ty")
-    {
-        TStreamOptions options;
-        options.Seed = 2026;
-        options.MediaChunks = StreamChunks;
-        std::ofstream out(path_, std::ios::binary);
-        WriteStream(options, out);
-    }
-    ~TStreamFile() { std::filesystem::remove(path_); }
-    std::string Name() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The boxes a run raises, without waiting on anyone.
 class TCountedBoxes final : public TMessageBoxes {
@@ -264,7 +248,7 @@ private:
     }
 
     int repetitions_;
-    const TStreamFile stream_;
+    const bench::TBenchStream stream_{"ravelin-window-bench.ty", StreamChunks};
     TCountedBoxes boxes_;
     TForm1 form_{boxes_};
     QPlainTextEdit& view_ = Control<QPlainTextEdit>(form_, "RichEdit1");

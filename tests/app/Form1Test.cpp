@@ -5,6 +5,7 @@
 
 #include "BoxRecorder.h"
 #include "RichEditBinding.h"
+#include "RichEditFormats.h"
 #include "display/MemoryTextView.h"
 #include "lines/RecordLine.h"
 #include "tests/support/ChunkBuilder.h"
@@ -42,14 +43,7 @@
 namespace ravelin::test {
 namespace {
 
-TColour ColourOf(const QTextCharFormat& format)
-{
-    if (!format.hasProperty(QTextFormat::ForegroundBrush))
-        return Colours::Black;
-    const QColor colour = format.foreground().color();
-    return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
-            static_cast<std::uint8_t>(colour.blue())};
-}
+using richedit::ColourOf;
 
 // RichEdit1 as the user sees it, for DescribeView: the document's text, each
 // character in the colour the edit paints it in, which is its format in the
