@@ -1,6 +1,9 @@
 // ravelin-fuzz-seeds OUTDIR: writes the seeds of the stream targets, each
 // generated stream framed so that it reaches the whole listing:
-//   OUTDIR/display_run/  every adversarial stream and a realistic one
+//   OUTDIR/display_run/  every adversarial stream and a realistic one; the
+//                        realistic one also through a pipe, at a far offset
+//                        of a sparse file, and behind names that fail to
+//                        open (their work is the message they show)
 //   OUTDIR/record_line/  the same but the empty table, which has no record;
 //                        the oversized tables with their cursors moved back
 //                        into the chunk, where the listing would never look
@@ -60,7 +63,20 @@ int main(int argc, char** argv)
         streams.emplace_back(std::string(AdversarialKindName(kind)),
                              GenerateAdversarialStream(kind, 7));
 
+    // Offset 1,000,000,000: the stream lies 119 TiB into the file.
+    constexpr std::array<std::uint8_t, fuzz::DisplayRunFarHeaderSize> farOffset{
+        0x00, fuzz::DisplayRunFarOffset, 0x00, 0xCA, 0x9A, 0x3B};
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> displayModes{
+        {"realistic-pipe", {0x00, fuzz::DisplayRunPipe}},
+        {"realistic-far-offset", {farOffset.begin(), farOffset.end()}},
+        {"missing-name", {0x00, fuzz::DisplayRunNoFile}},
+        {"directory", {0x00, fuzz::DisplayRunNoFile | fuzz::DisplayRunPipe}},
+    };
+
     bool written = true;
+    for (const auto& [name, header] : displayModes)
+        written &=
+            Write(out / "display_run" / (name + ".ty"), fuzz::Framed(header, streams[0].second));
     for (const auto& [name, stream] : streams) {
         written &=
             Write(out / "display_run" / (name + ".ty"), fuzz::Framed(fuzz::ListEverything, stream));
