@@ -90,6 +90,16 @@ std::optional<TDisplayRunFrame> DisplayRunFrame(std::span<const std::uint8_t> in
     return frame;
 }
 
+TAnalysisFrame AnalysisFrame(std::uint8_t header)
+{
+    TAnalysisFrame frame;
+    frame.Pipe = header & AnalysisPipe;
+    frame.OffsetText = Offsets[(header >> 1) & 3];
+    if (const int count = (header >> 3) & 7; count > 0)
+        frame.Count = count - 1;
+    return frame;
+}
+
 TRecordLineFrame RecordLineFrame(std::span<const std::uint8_t, RecordLineHeaderSize> header)
 {
     return {static_cast<std::int32_t>(LittleEndianWord(header.first(4))),

@@ -59,6 +59,20 @@ struct TDisplayRunFrame {
 // Nothing when the input is shorter than its header.
 std::optional<TDisplayRunFrame> DisplayRunFrame(std::span<const std::uint8_t> input);
 
+// The analysis target: 1 byte, then the stream file.
+//   bit 0:    a pipe instead of a regular file
+//   bits 1-2: the offset, 0, -1, 1 or 2
+//   bits 3-5: no count (every chunk to the end) when 0, else a count of n - 1
+inline constexpr std::size_t AnalysisHeaderSize = 1;
+inline constexpr std::uint8_t AnalysisPipe = 0x01;
+
+struct TAnalysisFrame {
+    bool Pipe = false;
+    const char* OffsetText = "0";
+    std::optional<std::int64_t> Count;
+};
+TAnalysisFrame AnalysisFrame(std::uint8_t header);
+
 // The record-line target: 8 bytes, then chunks.
 //   bytes 0-3: added to the payload cursor of each chunk's first record
 //              (signed, little-endian)
