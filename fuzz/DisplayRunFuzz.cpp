@@ -1,6 +1,8 @@
-// A whole Display run over an arbitrary stream file with settings drawn from
-// the input: every record line is 134 characters, errors are only the
-// program's own, and no chunk is read outside its bytes.
+// A whole Display run over an arbitrary stream with settings drawn from the
+// input, from a regular file, a pipe or a name that fails to open: every
+// record line is 134 characters, errors are only the program's own, a name
+// that fails to open says so and lists nothing, and no chunk is read outside
+// its bytes.
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/StreamInputs.h"
 
@@ -8,12 +10,8 @@
 #include "display/DisplayRun.h"
 #include "display/MemoryTextView.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,46 +20,53 @@ public:
     void SetCaption(std::string_view) override {}
 };
 
-class TNoMessages : public ravelin::TMessageSink {
+class TFailedOpens : public ravelin::TMessageSink {
 public:
-    void ShowMessage(std::string_view, std::string_view) override {}
+    void ShowMessage(std::string_view text, std::string_view) override
+    {
+        ++Shown;
+        if (text.starts_with("Failed to open input file "))
+            ++FailedOpens;
+    }
+
+    std::size_t Shown = 0;
+    std::size_t FailedOpens = 0;
 };
 
 } // namespace
 
 std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
 {
-    if (data.size() < DisplayRunHeaderSize || data.size() > DisplayRunHeaderSize + 4 * ChunkSize)
+    auto frame = DisplayRunFrame(data);
+    if (!frame || data.size() > frame->HeaderSize + 4 * ChunkSize)
         return 0;
-    TDisplayRunHeader header;
-    std::copy_n(data.begin(), DisplayRunHeaderSize, header.begin());
-    TDisplaySettings settings = DisplayRunSettings(header);
-    const auto stream = data.subspan(DisplayRunHeaderSize);
-
-    // A memory file stands in for the stream; it is a regular file to the reader.
-    const int fd = ::memfd_create("stream", MFD_CLOEXEC);
-    if (fd < 0)
+    const auto stream = data.subspan(frame->HeaderSize);
+    const TStreamFile file(stream, frame->Source, frame->StreamChunk);
+    if (!file.Ready())
         return 0;
-    if (::write(fd, stream.data(), stream.size()) != static_cast<ssize_t>(stream.size())) {
-        ::close(fd);
-        return 0;
-    }
-    settings.FileName = "/proc/self/fd/" + std::to_string(fd);
+    TDisplaySettings& settings = frame->Settings;
+    settings.FileName = file.Name();
 
     TMemoryTextView view;
     TNoLabel recordLabel;
     TNoLabel firstBytesLabel;
-    TNoMessages messages;
+    TFailedOpens messages;
     try {
         TDisplayRun().RunDisplay(settings, {view, recordLabel, firstBytesLabel, messages});
     } catch (const EConvertError&) {
         // A malformed size expression stops at the first record.
     }
-    ::close(fd);
 
     const auto lines = view.Lines();
     for (std::string_view line : lines)
         if (line != " " && line.size() != RecordLineWidth)
             std::abort();
-    return lines.size();
+    // A file that opens is opened; one that does not is said once, unless
+    // the count let the run open nothing.
+    const bool failing =
+        frame->Source == TStreamSource::MissingName || frame->Source == TStreamSource::Directory;
+    const bool opening = settings.CountText != "0";
+    if (messages.FailedOpens != (failing && opening ? 1 : 0) || (failing && !lines.empty()))
+        std::abort();
+    return lines.size() + messages.Shown;
 }

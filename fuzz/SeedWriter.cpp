@@ -1,6 +1,12 @@
 // ravelin-fuzz-seeds OUTDIR: writes the seeds of the stream targets, each
 // generated stream framed so that it reaches the whole listing:
-//   OUTDIR/display_run/  every adversarial stream and a realistic one
+//   OUTDIR/display_run/  every adversarial stream and a realistic one; the
+//                        realistic one also through a pipe, at a far offset
+//                        of a sparse file, and behind names that fail to
+//                        open (their work is the message they show)
+//   OUTDIR/analysis/     the same but the empty table, which has no record
+//                        and no problem, from a file; the realistic one,
+//                        which ends cut, from a pipe too
 //   OUTDIR/record_line/  the same but the empty table, which has no record;
 //                        the oversized tables with their cursors moved back
 //                        into the chunk, where the listing would never look
@@ -60,12 +66,30 @@ int main(int argc, char** argv)
         streams.emplace_back(std::string(AdversarialKindName(kind)),
                              GenerateAdversarialStream(kind, 7));
 
+    constexpr std::array<std::uint8_t, fuzz::AnalysisHeaderSize> walkFile{0x00};
+    constexpr std::array<std::uint8_t, fuzz::AnalysisHeaderSize> walkPipe{fuzz::AnalysisPipe};
+    // Offset 1,000,000,000: the stream lies 119 TiB into the file.
+    constexpr std::array<std::uint8_t, fuzz::DisplayRunFarHeaderSize> farOffset{
+        0x00, fuzz::DisplayRunFarOffset, 0x00, 0xCA, 0x9A, 0x3B};
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> displayModes{
+        {"realistic-pipe", {0x00, fuzz::DisplayRunPipe}},
+        {"realistic-far-offset", {farOffset.begin(), farOffset.end()}},
+        {"missing-name", {0x00, fuzz::DisplayRunNoFile}},
+        {"directory", {0x00, fuzz::DisplayRunNoFile | fuzz::DisplayRunPipe}},
+    };
+
     bool written = true;
+    for (const auto& [name, header] : displayModes)
+        written &=
+            Write(out / "display_run" / (name + ".ty"), fuzz::Framed(header, streams[0].second));
+    written &=
+        Write(out / "analysis" / "realistic-pipe.ty", fuzz::Framed(walkPipe, streams[0].second));
     for (const auto& [name, stream] : streams) {
         written &=
             Write(out / "display_run" / (name + ".ty"), fuzz::Framed(fuzz::ListEverything, stream));
         if (name == AdversarialKindName(TAdversarialKind::EmptyTable))
             continue;
+        written &= Write(out / "analysis" / (name + ".ty"), fuzz::Framed(walkFile, stream));
         const bool oversize = name == AdversarialKindName(TAdversarialKind::OversizeTable);
         written &= Write(out / "record_line" / (name + ".ty"),
                          fuzz::Framed(oversize ? chunkBack : wholeChunks, stream));

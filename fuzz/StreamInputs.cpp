@@ -2,35 +2,108 @@
 
 #include "stream/Chunk.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <string>
 
-namespace ravelin::fuzz {
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
-TDisplaySettings DisplayRunSettings(const TDisplayRunHeader& header)
+namespace ravelin::fuzz {
+namespace {
+
+constexpr std::array<const char*, 4> Offsets{"0", "-1", "1", "2"};
+
+std::uint32_t LittleEndianWord(std::span<const std::uint8_t> bytes) noexcept
+{
+    return bytes[0] | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
+}
+
+// Writes all of bytes, or stops at the first failure (a reader that left).
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) noexcept
+{
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(done));
+    }
+    return true;
+}
+
+bool WriteAllAt(int fd, std::span<const std::uint8_t> bytes, off_t at) noexcept
+{
+    while (!bytes.empty()) {
+        const ssize_t done = ::pwrite(fd, bytes.data(), bytes.size(), at);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(done));
+        at += done;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<TDisplayRunFrame> DisplayRunFrame(std::span<const std::uint8_t> input)
 {
     static constexpr std::array<const char*, 16> SizeExpressions{
         "*", "<16", ">0",           "0",  "$10",  "<-1", ">1000", "abc",
         "<", "12 ", "<00000000016", " 7", "0x10", ">-1", "",      "<12x"};
-    static constexpr std::array<const char*, 4> Offsets{"0", "-1", "1", "2"};
 
-    TDisplaySettings settings;
-    settings.ShowAudio = !(header[0] & 1);
-    settings.ShowVideo = !(header[0] & 2);
-    settings.ShowOther = !(header[0] & 4);
-    settings.LineBreaks = !(header[0] & 8);
-    settings.SizeExpression = SizeExpressions[header[0] >> 4];
-    settings.OffsetText = Offsets[header[1] & 3];
-    settings.CountText = std::to_string(7 - ((header[1] >> 2) & 7));
-    return settings;
+    if (input.size() < DisplayRunHeaderSize)
+        return std::nullopt;
+    const std::uint8_t switches = input[0];
+    const std::uint8_t run = input[1];
+    TDisplayRunFrame frame;
+    TDisplaySettings& settings = frame.Settings;
+    settings.ShowAudio = !(switches & 1);
+    settings.ShowVideo = !(switches & 2);
+    settings.ShowOther = !(switches & 4);
+    settings.LineBreaks = !(switches & 8);
+    settings.SizeExpression = SizeExpressions[switches >> 4];
+    settings.OffsetText = Offsets[run & 3];
+    settings.CountText = std::to_string(7 - ((run >> 2) & 7));
+
+    const bool pipe = run & DisplayRunPipe;
+    if (run & DisplayRunNoFile)
+        frame.Source = pipe ? TStreamSource::Directory : TStreamSource::MissingName;
+    else if (pipe)
+        frame.Source = TStreamSource::Pipe;
+
+    if (run & DisplayRunFarOffset) {
+        if (input.size() < DisplayRunFarHeaderSize)
+            return std::nullopt;
+        const auto offset = static_cast<std::int32_t>(LittleEndianWord(input.subspan(2, 4)));
+        settings.OffsetText = std::to_string(offset);
+        frame.StreamChunk = offset > 0 ? offset : 0;
+        frame.HeaderSize = DisplayRunFarHeaderSize;
+    }
+    return frame;
+}
+
+TAnalysisFrame AnalysisFrame(std::uint8_t header)
+{
+    TAnalysisFrame frame;
+    frame.Pipe = header & AnalysisPipe;
+    frame.OffsetText = Offsets[(header >> 1) & 3];
+    if (const int count = (header >> 3) & 7; count > 0)
+        frame.Count = count - 1;
+    return frame;
 }
 
 TRecordLineFrame RecordLineFrame(std::span<const std::uint8_t, RecordLineHeaderSize> header)
 {
-    const auto word = [&](std::size_t at) {
-        return header[at] | std::uint32_t{header[at + 1]} << 8 |
-               std::uint32_t{header[at + 2]} << 16 | std::uint32_t{header[at + 3]} << 24;
-    };
-    return {static_cast<std::int32_t>(word(0)), ChunkSize - word(4) % (ChunkSize + 1)};
+    return {static_cast<std::int32_t>(LittleEndianWord(header.first(4))),
+            ChunkSize - LittleEndianWord(header.subspan(4, 4)) % (ChunkSize + 1)};
 }
 
 std::vector<std::uint8_t> Framed(std::span<const std::uint8_t> header,
@@ -39,6 +112,74 @@ std::vector<std::uint8_t> Framed(std::span<const std::uint8_t> header,
     std::vector<std::uint8_t> input(header.begin(), header.end());
     input.insert(input.end(), stream.begin(), stream.end());
     return input;
+}
+
+TStreamFile::TStreamFile(std::span<const std::uint8_t> stream, TStreamSource source,
+                         std::int64_t atChunk)
+{
+    switch (source) {
+    case TStreamSource::MemoryFile: ready_ = MakeMemoryFile(stream, atChunk); break;
+    case TStreamSource::Pipe: ready_ = MakePipe(stream); break;
+    case TStreamSource::MissingName:
+        name_ = "/nonexistent/ravelin-fuzz/stream.ty";
+        ready_ = true;
+        return;
+    case TStreamSource::Directory:
+        name_ = "/";
+        ready_ = true;
+        return;
+    }
+    if (ready_)
+        name_ = "/proc/self/fd/" + std::to_string(fd_);
+}
+
+TStreamFile::~TStreamFile()
+{
+    // With the read end closed a writer still blocked gets EPIPE and ends.
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (writer_.joinable())
+        writer_.join();
+}
+
+bool TStreamFile::MakeMemoryFile(std::span<const std::uint8_t> stream, std::int64_t atChunk)
+{
+    fd_ = ::memfd_create("stream", MFD_CLOEXEC);
+    if (fd_ < 0)
+        return false;
+    const auto at = static_cast<off_t>(atChunk * static_cast<std::int64_t>(ChunkSize));
+    return ::ftruncate(fd_, at + static_cast<off_t>(stream.size())) == 0 &&
+           WriteAllAt(fd_, stream, at);
+}
+
+bool TStreamFile::MakePipe(std::span<const std::uint8_t> stream)
+{
+    std::array<int, 2> ends{};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0)
+        return false;
+    fd_ = ends[0];
+    const int writeEnd = ends[1];
+    const auto size = static_cast<int>(stream.size());
+    int capacity = ::fcntl(writeEnd, F_GETPIPE_SZ);
+    if (capacity < size)
+        capacity = std::max(capacity, ::fcntl(writeEnd, F_SETPIPE_SZ, size));
+    if (capacity >= size) {
+        // The reader must see the end, so the write end closes before the run.
+        const bool written = WriteAll(writeEnd, stream);
+        ::close(writeEnd);
+        return written;
+    }
+    writer_ = std::thread([stream, writeEnd] {
+        // A reader that stops early closes its end: the write fails with
+        // EPIPE, and the signal stays with this thread, which ends.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        WriteAll(writeEnd, stream);
+        ::close(writeEnd);
+    });
+    return true;
 }
 
 } // namespace ravelin::fuzz

@@ -2,34 +2,76 @@
 
 // How the stream targets read their inputs: a few leading bytes choose what
 // to do, the rest is the stream. All-zero leading bytes mean the fullest
-// work (every record listed, the real payload cursor, whole chunks), so a
-// generated stream behind zeros is a seed that reaches the whole listing.
-// The seed writer frames its seeds with these same functions.
+// work (every record listed from a regular file at offset 0, the real
+// payload cursor, whole chunks), so a generated stream behind zeros is a
+// seed that reaches the whole listing. The seed writer frames its seeds with
+// these same functions.
 
 #include "display/DisplaySettings.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace ravelin::fuzz {
 
-// The Display run target: 2 bytes of settings, then the stream file.
+// Where the reader finds the stream.
+enum class TStreamSource : std::uint8_t {
+    MemoryFile,  // a regular file
+    Pipe,        // read once, in order, to its end
+    MissingName, // a name that fails to open
+    Directory,   // a name that opens but is no stream
+};
+
+// The Display run target: 2 bytes of settings (6 with a far offset), then
+// the stream file.
 //   byte 0, bits 0-3: audio, video, other and line breaks switched OFF when set
 //   byte 0, bits 4-7: the size expression (0 is "*")
 //   byte 1, bits 0-1: the offset, 0, -1, 1 or 2
 //   byte 1, bits 2-4: 7 minus the count
+//   byte 1, bit 5:    a pipe instead of a regular file
+//   byte 1, bit 6:    a name that fails to open: a directory with bit 5, a
+//                     missing name without
+//   byte 1, bit 7:    bytes 2-5 are the offset (signed, little-endian); a
+//                     regular file holds the stream at that chunk, behind a
+//                     hole, so far offsets cost nothing
 inline constexpr std::size_t DisplayRunHeaderSize = 2;
-using TDisplayRunHeader = std::array<std::uint8_t, DisplayRunHeaderSize>;
+inline constexpr std::size_t DisplayRunFarHeaderSize = 6;
+inline constexpr std::uint8_t DisplayRunPipe = 0x20;
+inline constexpr std::uint8_t DisplayRunNoFile = 0x40;
+inline constexpr std::uint8_t DisplayRunFarOffset = 0x80;
 
-inline constexpr TDisplayRunHeader ListEverything{0x00, 0x00};
+inline constexpr std::array<std::uint8_t, DisplayRunHeaderSize> ListEverything{0x00, 0x00};
 // Every switch off, line breaks too: the run shows chunks but lists no line.
-inline constexpr TDisplayRunHeader ListNothing{0x0F, 0x00};
+inline constexpr std::array<std::uint8_t, DisplayRunHeaderSize> ListNothing{0x0F, 0x00};
 
-// Settings from the header; the file name is left empty.
-TDisplaySettings DisplayRunSettings(const TDisplayRunHeader& header);
+struct TDisplayRunFrame {
+    TDisplaySettings Settings; // the file name is left empty
+    TStreamSource Source = TStreamSource::MemoryFile;
+    std::int64_t StreamChunk = 0; // where a regular file holds the stream
+    std::size_t HeaderSize = DisplayRunHeaderSize;
+};
+// Nothing when the input is shorter than its header.
+std::optional<TDisplayRunFrame> DisplayRunFrame(std::span<const std::uint8_t> input);
+
+// The analysis target: 1 byte, then the stream file.
+//   bit 0:    a pipe instead of a regular file
+//   bits 1-2: the offset, 0, -1, 1 or 2
+//   bits 3-5: no count (every chunk to the end) when 0, else a count of n - 1
+inline constexpr std::size_t AnalysisHeaderSize = 1;
+inline constexpr std::uint8_t AnalysisPipe = 0x01;
+
+struct TAnalysisFrame {
+    bool Pipe = false;
+    const char* OffsetText = "0";
+    std::optional<std::int64_t> Count;
+};
+TAnalysisFrame AnalysisFrame(std::uint8_t header);
 
 // The record-line target: 8 bytes, then chunks.
 //   bytes 0-3: added to the payload cursor of each chunk's first record
@@ -47,5 +89,31 @@ TRecordLineFrame RecordLineFrame(std::span<const std::uint8_t, RecordLineHeaderS
 // header followed by stream.
 std::vector<std::uint8_t> Framed(std::span<const std::uint8_t> header,
                                  std::span<const std::uint8_t> stream);
+
+// The stream as the reader opens it by name, for the life of this object: a
+// memory file holding it at chunk `atChunk` (a hole before it), or a pipe
+// that delivers it and then ends. A pipe is filled before the run when its
+// buffer can be made to hold the stream, else fed by a thread.
+class TStreamFile {
+public:
+    TStreamFile(std::span<const std::uint8_t> stream, TStreamSource source,
+                std::int64_t atChunk = 0);
+    TStreamFile(const TStreamFile&) = delete;
+    TStreamFile& operator=(const TStreamFile&) = delete;
+    ~TStreamFile();
+
+    // False when the system refused the file or pipe: the input is skipped.
+    bool Ready() const noexcept { return ready_; }
+    const std::string& Name() const noexcept { return name_; }
+
+private:
+    bool MakeMemoryFile(std::span<const std::uint8_t> stream, std::int64_t atChunk);
+    bool MakePipe(std::span<const std::uint8_t> stream);
+
+    int fd_ = -1;
+    std::thread writer_;
+    std::string name_;
+    bool ready_ = false;
+};
 
 } // namespace ravelin::fuzz

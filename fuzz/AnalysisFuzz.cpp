@@ -1,0 +1,236 @@
+// The walk that --check and --summary make, over an arbitrary stream from a
+// regular file or a pipe: everything is told in stream order, every problem
+// names a chunk and record that were walked, the summary adds up to what was
+// told, and a pipe tells exactly what the same bytes in a regular file tell.
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/StreamInputs.h"
+
+#include "analysis/StreamSummary.h"
+#include "analysis/StreamWalk.h"
+#include "base/IntegerText.h"
+#include "stream/ChunkReader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace ravelin;
+
+void Require(bool holds)
+{
+    if (!holds)
+        std::abort();
+}
+
+class TNoMessages : public TMessageSink {
+public:
+    void ShowMessage(std::string_view, std::string_view) override { std::abort(); }
+};
+
+// Checks the order of what the walk tells and keeps the totals the summary
+// must reach, and every fact in a form two walks can be compared by.
+class TWalkChecker final : public TStreamObserver {
+public:
+    using TEvent = std::tuple<int, std::int64_t, std::int64_t, std::uint64_t, std::string>;
+
+    explicit TWalkChecker(std::int64_t firstChunk) : nextChunk_(firstChunk) {}
+
+    void ChunkFound(const TChunkFacts& chunk) override
+    {
+        Require(!cutSeen_); // a cut chunk is the last
+        Require(chunk.Number == nextChunk_++);
+        Require(chunk.FileOffset == chunk.Number * static_cast<std::int64_t>(ChunkSize));
+        Require(chunk.Delivered >= 1 && chunk.Delivered <= ChunkSize);
+        Require(chunk.Records == ListableRecords(chunk.RecordCount, chunk.Delivered));
+        Require(!chunk.Zero || (!chunk.Cut() && chunk.RecordCount == 0));
+        cutSeen_ = chunk.Cut();
+        chunk_ = chunk;
+        nextRecord_ = 0;
+        recordsSeen_ = false;
+        lastChunkProblem_ = -1;
+        cursor_ = FirstPayloadOffset(chunk.RecordCount);
+        ++Chunks;
+        MasterChunks += chunk.Master;
+        CutChunks += chunk.Cut();
+        Events.emplace_back(0, chunk.Number, static_cast<std::int64_t>(chunk.Delivered),
+                            chunk.RecordCount, "");
+    }
+
+    void RecordFound(const TRecordFacts& record) override
+    {
+        Require(Chunks > 0 && record.ChunkNumber == chunk_.Number);
+        Require(record.ChunkFileOffset == chunk_.FileOffset);
+        Require(record.Index == nextRecord_++ && record.Index < chunk_.Records);
+        Require(!record.Pts || *record.Pts < (std::uint64_t{1} << 33));
+        const std::uint8_t type = record.Header.Type;
+        const bool media = IsAudioOrVideo(type);
+        Require(!record.Pts || media);
+        if (media) {
+            Require(record.Cursor == cursor_);
+            cursor_ += record.Header.Size;
+        }
+        recordsSeen_ = true;
+        record_ = record;
+        ++Records;
+        auto& kind = type == VideoType ? Video : type == AudioType ? Audio : Other;
+        kind.Records += 1;
+        kind.Bytes += record.Header.Size;
+        if (record.Pts) {
+            kind.PtsMin = std::min(kind.PtsMin.value_or(*record.Pts), *record.Pts);
+            kind.PtsMax = std::max(kind.PtsMax.value_or(*record.Pts), *record.Pts);
+        }
+        auto& typeTotals = Types[{type, record.Header.Subtype}];
+        typeTotals.first += 1;
+        typeTotals.second += record.Header.Size;
+        Events.emplace_back(1, static_cast<std::int64_t>(record.Index), record.Cursor,
+                            record.Pts.value_or(~std::uint64_t{0}), "");
+    }
+
+    void ProblemFound(const TProblem& problem) override
+    {
+        Require(Chunks > 0 && problem.Chunk == chunk_.Number);
+        Require(problem.FileOffset == chunk_.FileOffset);
+        Require(!problem.Detail.empty());
+        const auto kind = static_cast<int>(problem.Kind);
+        if (IsRecordProblem(problem.Kind)) {
+            // It follows the record it belongs to.
+            Require(recordsSeen_ && problem.Index == record_.Index);
+            Require(problem.Index < chunk_.Records);
+            Require(problem.HeaderOffset == record_.HeaderOffset());
+            const bool media = IsAudioOrVideo(record_.Header.Type);
+            switch (problem.Kind) {
+            case TProblemKind::PayloadOverrun:
+                Require(media && record_.Cursor + std::int64_t{record_.Header.Size} >
+                                     static_cast<std::int64_t>(ChunkSize));
+                Require(!overrunSeen_[chunk_.Number]);
+                overrunSeen_[chunk_.Number] = true;
+                break;
+            case TProblemKind::PesHeaderMissing: Require(media); break;
+            default: Require(!media);
+            }
+        } else {
+            // A chunk's own problems come before its records', each kind once.
+            Require(!recordsSeen_ && kind > lastChunkProblem_);
+            lastChunkProblem_ = kind;
+            switch (problem.Kind) {
+            case TProblemKind::FileCut: Require(chunk_.Cut()); break;
+            case TProblemKind::TableTooLarge:
+                Require(!chunk_.Master && chunk_.RecordCount > MaxRecordCount);
+                break;
+            case TProblemKind::MasterChunkMisplaced:
+                Require(chunk_.Master && chunk_.Number % MasterChunkInterval != 0);
+                break;
+            default: Require(chunk_.Zero);
+            }
+        }
+        ++Problems[static_cast<std::size_t>(kind)];
+        Events.emplace_back(2 + kind, static_cast<std::int64_t>(problem.Index),
+                            problem.HeaderOffset, 0, problem.Detail);
+    }
+
+    std::int64_t Chunks = 0;
+    std::int64_t MasterChunks = 0;
+    std::int64_t CutChunks = 0;
+    std::int64_t Records = 0;
+    TMediaTotals Video;
+    TMediaTotals Audio;
+    TMediaTotals Other;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::pair<std::int64_t, std::uint64_t>> Types;
+    std::array<std::int64_t, ProblemKinds.size()> Problems{};
+    std::vector<TEvent> Events;
+
+private:
+    std::int64_t nextChunk_;
+    TChunkFacts chunk_;
+    TRecordFacts record_;
+    std::size_t nextRecord_ = 0;
+    bool recordsSeen_ = false;
+    bool cutSeen_ = false;
+    int lastChunkProblem_ = -1;
+    std::int64_t cursor_ = 0;
+    std::map<std::int64_t, bool> overrunSeen_;
+};
+
+bool SameMedia(const TMediaTotals& summed, const TMediaTotals& told)
+{
+    return summed.Records == told.Records && summed.Bytes == told.Bytes &&
+           summed.PtsMin == told.PtsMin && summed.PtsMax == told.PtsMax;
+}
+
+void RequireSummary(const TStreamSummary& summary, const TWalkChecker& told)
+{
+    Require(summary.Chunks == told.Chunks && summary.MasterChunks == told.MasterChunks);
+    Require(summary.CutChunks == told.CutChunks && summary.CutChunks <= 1);
+    Require(summary.Records == told.Records);
+    Require(SameMedia(told.Video, summary.Video) && SameMedia(told.Audio, summary.Audio));
+    Require(summary.OtherRecords == told.Other.Records);
+    Require(summary.Problems == told.Problems);
+    Require(summary.Types.size() == told.Types.size());
+    auto type = told.Types.begin();
+    std::int64_t typeRecords = 0;
+    for (const TTypeTotals& totals : summary.Types) {
+        Require(type->first == std::pair(totals.Type, totals.Subtype));
+        Require(type->second == std::pair(totals.Records, totals.Bytes) && totals.Records > 0);
+        typeRecords += totals.Records;
+        ++type;
+    }
+    Require(typeRecords == summary.Records);
+    const auto duration = summary.DurationSeconds();
+    const bool anyPts = told.Video.PtsMin || told.Audio.PtsMin;
+    Require(duration.has_value() == anyPts && (!duration || *duration >= 0));
+}
+
+struct TWalked {
+    std::int64_t Chunks = 0;
+    std::size_t Work = 0; // records and problems told
+    std::vector<TWalkChecker::TEvent> Events;
+};
+
+TWalked Walk(std::span<const std::uint8_t> stream, bool pipe, const fuzz::TAnalysisFrame& frame)
+{
+    const fuzz::TStreamFile file(stream, pipe ? fuzz::TStreamSource::Pipe
+                                              : fuzz::TStreamSource::MemoryFile);
+    if (!file.Ready())
+        std::abort();
+    TNoMessages messages;
+    TStreamReader reader;
+    Require(reader.Open(file.Name(), messages));
+    reader.Start(frame.OffsetText);
+    const std::int64_t offset = StrToInt(frame.OffsetText);
+
+    TWalkChecker checker(std::max<std::int64_t>(0, offset));
+    TSummaryCollector summary;
+    TStreamObservers observers;
+    observers.Add(checker);
+    observers.Add(summary);
+    const std::int64_t walked = WalkStream(reader, frame.Count, observers);
+    Require(walked == checker.Chunks && (!frame.Count || walked <= *frame.Count));
+    RequireSummary(summary.Summary(), checker);
+    const std::int64_t problems =
+        std::accumulate(checker.Problems.begin(), checker.Problems.end(), std::int64_t{0});
+    return {walked, static_cast<std::size_t>(checker.Records + problems),
+            std::move(checker.Events)};
+}
+
+} // namespace
+
+std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
+{
+    if (data.size() < AnalysisHeaderSize || data.size() > AnalysisHeaderSize + 4 * ChunkSize)
+        return 0;
+    const TAnalysisFrame frame = AnalysisFrame(data[0]);
+    const auto stream = data.subspan(AnalysisHeaderSize);
+    const TWalked walked = Walk(stream, frame.Pipe, frame);
+    // What a pipe delivers is what the file holds.
+    if (frame.Pipe) {
+        const TWalked file = Walk(stream, false, frame);
+        Require(walked.Chunks == file.Chunks && walked.Events == file.Events);
+    }
+    return walked.Work;
+}
