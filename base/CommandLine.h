@@ -27,7 +27,7 @@ constexpr TOptionSpec OptionSpec(TId id, char shortName, std::string_view longNa
 struct TArgument {
     enum class TKind { Option, Positional, Error };
     TKind Kind = TKind::Positional;
-    int Id = 0;             // Option: the Id of its spec
+    int Id = 0;             // Option: the Id of its entry in the option table
     std::string Name;       // Option: "-n" or "--count", as the messages spell it
     std::string_view Value; // Option: its value (empty for a flag); Positional: the argument
     std::string Error;      // Error: what was wrong, without the program name

@@ -4,8 +4,8 @@
 // to do, the rest is the stream. All-zero leading bytes mean the fullest
 // work (every record listed from a regular file at offset 0, the real
 // payload cursor, whole chunks), so a generated stream behind zeros is a
-// seed that reaches the whole listing. The seed writer frames its seeds with
-// these same functions.
+// seed that reaches the whole listing. ravelin-fuzz-seeds frames every seed
+// with these same functions.
 
 #include "display/DisplaySettings.h"
 
