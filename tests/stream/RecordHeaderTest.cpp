@@ -26,6 +26,19 @@ constexpr THeaderCase Cases[] = {
     {{0x00, 0x00, 0xC3, 0xC0}, 12, 3, 0xC0},
 };
 
+// Decodes raw as the second header of a chunk's table, so that the index
+// arithmetic is exercised too, and checks the fields.
+void ExpectDecodes(const TRecordHeaderBytes& raw, std::uint32_t size, std::uint8_t subtype,
+                   std::uint8_t type)
+{
+    const auto chunk = test::TChunkBuilder().Record(0, 0, 0x05).RawRecord(raw).Build();
+    const TRecordHeader header = DecodeRecordHeader(*chunk, 1);
+    EXPECT_EQ(header.Size, size);
+    EXPECT_EQ(header.Subtype, subtype);
+    EXPECT_EQ(header.Type, type);
+    EXPECT_EQ(header.Raw, raw);
+}
+
 TEST(RecordHeader, DecodesSizeSubtypeAndType)
 {
     for (const auto& c : Cases) {
@@ -33,13 +46,7 @@ TEST(RecordHeader, DecodesSizeSubtypeAndType)
                                         << int(c.Bytes[2]) << ' ' << int(c.Bytes[3]));
         const std::array<std::uint8_t, 16> raw{
             c.Bytes[0], c.Bytes[1], c.Bytes[2], c.Bytes[3], 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-        // Put it second in the table, so the index arithmetic is exercised.
-        const auto chunk = test::TChunkBuilder().Record(0, 0, 0x05).RawRecord(raw).Build();
-        const TRecordHeader header = DecodeRecordHeader(*chunk, 1);
-        EXPECT_EQ(header.Size, c.Size);
-        EXPECT_EQ(header.Subtype, c.Subtype);
-        EXPECT_EQ(header.Type, c.Type);
-        EXPECT_EQ(header.Raw, raw);
+        ExpectDecodes(raw, c.Size, c.Subtype, c.Type);
     }
 }
 
@@ -70,12 +77,7 @@ TEST(RecordHeader, EncodeIsTheInverseOfDecode)
         SCOPED_TRACE(testing::Message() << "size " << c.Size << " subtype " << int(c.Subtype)
                                         << " type " << int(c.Type));
         const TRecordHeaderBytes raw = EncodeRecordHeader(c.Size, c.Subtype, c.Type, c.Timestamp);
-        const auto chunk = test::TChunkBuilder().Record(0, 0, 0x05).RawRecord(raw).Build();
-        const TRecordHeader header = DecodeRecordHeader(*chunk, 1);
-        EXPECT_EQ(header.Size, c.Size);
-        EXPECT_EQ(header.Subtype, c.Subtype);
-        EXPECT_EQ(header.Type, c.Type);
-        EXPECT_EQ(header.Raw, raw);
+        ExpectDecodes(raw, c.Size, c.Subtype, c.Type);
         EXPECT_EQ(raw[4] | raw[5] | raw[6] | raw[7], 0);
         std::uint64_t timestamp = 0;
         for (std::size_t i = 8; i < RecordHeaderSize; ++i)
