@@ -56,6 +56,7 @@ public:
     void AddLine(std::string_view text) override;
     std::int64_t TextLength() const override { return length_; }
     void Select(std::int64_t start, std::int64_t length) override;
+    bool ShowsColour() const override { return output_ == TOutput::Coloured; }
 
     // Writes out the line held back, if any.
     void EmitPending();

@@ -108,6 +108,7 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
                  {firstBytes[0], firstBytes[1], firstBytes[2], firstBytes[3]},
                  read.Delivered});
 
+        const bool colour = view.ShowsColour();
         std::int64_t cursor = FirstPayloadOffset(recordCount);
         const std::size_t listable = ListableRecords(recordCount, read.Delivered);
         for (std::size_t index = 0; index < listable; ++index) {
@@ -119,10 +120,11 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
             if (typeShown && sizeShown) {
                 const TRecordLine line = FormatRecordLine(header, *chunk, cursor, read.Delivered);
                 view.AddLine(line.Text());
-                for (const TColourSpan& span : line.Spans()) {
-                    view.Select(view.TextLength() - span.BackOffset, span.Length);
-                    view.SetColour(span.Colour);
-                }
+                if (colour)
+                    for (const TColourSpan& span : line.Spans()) {
+                        view.Select(view.TextLength() - span.BackOffset, span.Length);
+                        view.SetColour(span.Colour);
+                    }
                 if (targets.Observer)
                     targets.Observer->RecordShown({read.FileOffset, index, header, cursor, line});
             }

@@ -31,6 +31,11 @@ public:
     // Selects [start, start + length): the start is set first, then the
     // length, which also scrolls the caret into sight.
     virtual void Select(std::int64_t start, std::int64_t length) = 0;
+
+    // False for a view that shows no colour, where selecting and colouring
+    // would change nothing anyone sees: a run then leaves them out, which on
+    // a long plain listing is a good part of its cost.
+    virtual bool ShowsColour() const { return true; }
 };
 
 // A caption the run replaces once per chunk (RecordLabel, FirstBytesLabel).

@@ -298,8 +298,10 @@ TYPED_TEST_P(TextViewContract, DisplayRunListsTheExampleRecordsInColour)
     }
     EXPECT_TRUE(messages.Shown.empty());
     // The run leaves the selection on the last span it coloured: "size=0000C".
-    EXPECT_EQ(this->harness_.SelectionStart(), 136 + 52);
-    EXPECT_EQ(this->harness_.SelectionLength(), 10);
+    // A view that shows no colour says so, and the run selects nothing in it.
+    EXPECT_EQ(this->view_.ShowsColour(), H::ShowsColour);
+    EXPECT_EQ(this->harness_.SelectionStart(), H::ShowsColour ? 136 + 52 : 0);
+    EXPECT_EQ(this->harness_.SelectionLength(), H::ShowsColour ? 10 : 0);
 }
 
 REGISTER_TYPED_TEST_SUITE_P(TextViewContract, AddLineAppendsLinesWithTwoCharacterBreaks,
