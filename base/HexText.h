@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,9 +13,18 @@ namespace ravelin {
 inline constexpr std::array<char, 16> HexDigits{'0', '1', '2', '3', '4', '5', '6', '7',
                                                 '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
 
+// The two digits of every byte, so that a listing turns a byte into text
+// with one load.
+inline constexpr auto HexPairs = [] {
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t byte = 0; byte < pairs.size(); ++byte)
+        pairs[byte] = {HexDigits[byte >> 4], HexDigits[byte & 0x0F]};
+    return pairs;
+}();
+
 constexpr std::array<char, 2> Hex2(std::uint8_t byte) noexcept
 {
-    return {HexDigits[byte >> 4], HexDigits[byte & 0x0F]};
+    return HexPairs[byte];
 }
 
 // The low 20 bits of value as five digits.

@@ -33,21 +33,33 @@ constexpr TKindId MediaKindId(std::uint8_t type, std::uint8_t subtype) noexcept
     return TKindId::Other;
 }
 
+// Every kind made once: a line looks its kind up rather than building it.
+constexpr auto MediaRecordKinds = [] {
+    std::array<TRecordKind, MediaKinds.size()> kinds{};
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        kinds[i].Id = MediaKinds[i].Id;
+        std::copy(MediaKinds[i].Label.begin(), MediaKinds[i].Label.end(), kinds[i].Label.begin());
+        kinds[i].Colour = MediaKinds[i].Colour;
+    }
+    return kinds;
+}();
+
+constexpr auto OtherRecordKinds = [] {
+    std::array<TRecordKind, 256> kinds{};
+    for (std::size_t type = 0; type < kinds.size(); ++type) {
+        const auto digits = Hex2(static_cast<std::uint8_t>(type));
+        kinds[type].Label = {'(', '0', 'x', digits[0], digits[1], ')', ' '};
+    }
+    return kinds;
+}();
+
 } // namespace
 
 TRecordKind RecordKind(std::uint8_t type, std::uint8_t subtype) noexcept
 {
-    TRecordKind kind;
-    kind.Id = MediaKindId(type, subtype);
-    if (kind.IsMedia()) {
-        const TKindEntry& entry = MediaKinds[static_cast<std::size_t>(kind.Id)];
-        std::copy(entry.Label.begin(), entry.Label.end(), kind.Label.begin());
-        kind.Colour = entry.Colour;
-    } else {
-        const auto digits = Hex2(type);
-        kind.Label = {'(', '0', 'x', digits[0], digits[1], ')', ' '};
-    }
-    return kind;
+    const TKindId id = MediaKindId(type, subtype);
+    return id == TKindId::Other ? OtherRecordKinds[type]
+                                : MediaRecordKinds[static_cast<std::size_t>(id)];
 }
 
 } // namespace ravelin

@@ -9,6 +9,7 @@ namespace ravelin {
 namespace {
 
 constexpr int WindowBytes = static_cast<int>(PayloadWindowBytes);
+constexpr std::uint32_t AllPresent = (std::uint32_t{1} << WindowBytes) - 1;
 
 void PutHex(char* at, std::uint8_t byte) noexcept
 {
@@ -36,7 +37,7 @@ TPayloadWindow ReadWindow(const TChunk& chunk, std::int64_t cursor, std::int64_t
     if (first >= 0 && first + WindowBytes <= limit) {
         // The usual case: the whole window lies in the chunk.
         std::copy_n(chunk.data() + first, WindowBytes, window.Bytes.data());
-        window.Present = (std::uint32_t{1} << WindowBytes) - 1;
+        window.Present = AllPresent;
         return window;
     }
     for (int j = 0; j < WindowBytes; ++j) {
@@ -49,6 +50,24 @@ TPayloadWindow ReadWindow(const TChunk& chunk, std::int64_t cursor, std::int64_t
     return window;
 }
 
+// What every line of the kind holds before its bytes are filled in: spaces,
+// " | " and, for audio and video, " size=".
+constexpr std::array<char, RecordLineWidth> BlankLine(bool media)
+{
+    std::array<char, RecordLineWidth> blank{};
+    blank.fill(' ');
+    const auto put = [&blank](int at, std::string_view text) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            blank[static_cast<std::size_t>(at) + i] = text[i];
+    };
+    put(LineColumns::Separator.Start, " | ");
+    if (media)
+        put(LineColumns::Size.Start, " size=");
+    return blank;
+}
+constexpr auto OtherBlank = BlankLine(false);
+constexpr auto MediaBlank = BlankLine(true);
+
 } // namespace
 
 TRecordLine FormatRecordLine(const TRecordHeader& header, const TChunk& chunk, std::int64_t cursor,
@@ -57,28 +76,31 @@ TRecordLine FormatRecordLine(const TRecordHeader& header, const TChunk& chunk, s
     TRecordLine line;
     line.Kind = RecordKind(header.Type, header.Subtype);
     line.Size = header.Size;
+    const bool media = line.Kind.IsMedia();
+    line.Chars = media ? MediaBlank : OtherBlank;
     char* const out = line.Chars.data();
-    std::memset(out, ' ', RecordLineWidth);
 
     for (int i = 0; i < static_cast<int>(RecordHeaderSize); ++i)
         PutHex(out + HeaderByteColumn(i), header.Raw[static_cast<std::size_t>(i)]);
     Put(out + LineColumns::Kind.Start, line.Kind.Text());
-    Put(out + LineColumns::Separator.Start, " | ");
 
-    const bool media = line.Kind.IsMedia();
     if (media) {
-        Put(out + LineColumns::Size.Start, " size=");
         const auto digits = Hex5(header.Size);
         std::memcpy(out + LineColumns::Size.Start + 6, digits.data(), digits.size());
 
         const auto limit = static_cast<std::int64_t>(std::min(validBytes, ChunkSize));
         line.Window = ReadWindow(chunk, cursor, limit);
-        for (int j = 0; j < WindowBytes; ++j) {
-            const auto index = static_cast<std::size_t>(j);
-            if (line.Window.Has(index))
-                PutHex(out + WindowByteColumn(j), line.Window.Bytes[index]);
-            else
-                Put(out + WindowByteColumn(j), "--");
+        if (line.Window.Present == AllPresent) {
+            for (int j = 0; j < WindowBytes; ++j)
+                PutHex(out + WindowByteColumn(j), line.Window.Bytes[static_cast<std::size_t>(j)]);
+        } else {
+            for (int j = 0; j < WindowBytes; ++j) {
+                const auto index = static_cast<std::size_t>(j);
+                if (line.Window.Has(index))
+                    PutHex(out + WindowByteColumn(j), line.Window.Bytes[index]);
+                else
+                    Put(out + WindowByteColumn(j), "--");
+            }
         }
     }
 

@@ -43,8 +43,10 @@ struct TPayloadWindow {
 // the facts it was made from, so that other renderings need not read the
 // text back.
 struct TRecordLine {
-    std::array<char, RecordLineWidth> Chars{};
-    std::array<TColourSpan, 4> SpanSlots{};
+    // Not zeroed first: the formatter writes every character, and only the
+    // first SpanCount slots hold spans.
+    std::array<char, RecordLineWidth> Chars;
+    std::array<TColourSpan, 4> SpanSlots;
     std::size_t SpanCount = 0;
     TRecordKind Kind;
     std::uint32_t Size = 0; // the header's size, shown for audio and video
