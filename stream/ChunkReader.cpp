@@ -214,8 +214,8 @@ std::size_t TStreamReader::ReadOn(std::span<std::uint8_t> into, std::int64_t chu
         }
         if (got < 0 && errno == EINTR)
             continue;
-        // A descriptor that does not wait has nothing yet: wait for it here
-        // (the hook's wait has already begun again).
+        // A descriptor that does not wait has nothing yet: with a hook the
+        // next turn waits in slices, without one it waits here.
         if (got < 0 && errno == EAGAIN) {
             if (!progress_) {
                 pollfd wait{fd_, POLLIN, 0};
