@@ -216,7 +216,9 @@ std::int64_t WalkStream(TStreamReader& reader, std::optional<std::int64_t> count
     std::int64_t walked = 0;
     for (; !count || walked < *count; ++walked) {
         const TChunkRead read = reader.Read(walked, *chunk);
-        if (read.Delivered == 0)
+        // A read the reader's hook cut short is no cut file: its chunk is
+        // not told, and the walk ends.
+        if (read.Delivered == 0 || read.Stopped)
             break;
         AnalyseChunk(*chunk, read.FileOffset / static_cast<std::int64_t>(ChunkSize), read.Delivered,
                      observer);

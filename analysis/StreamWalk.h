@@ -35,7 +35,9 @@ void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivere
 
 // Walks the run's chunks from a reader that is open and started, in order:
 // `count` chunks, or every chunk to the end of the stream when there is no
-// count. The walk ends at the end of the stream. Returns the chunks walked.
+// count. The walk ends at the end of the stream, and where the reader's
+// progress hook stopped it, before the chunk being read. Returns the chunks
+// walked.
 std::int64_t WalkStream(TStreamReader& reader, std::optional<std::int64_t> count,
                         TStreamObserver& observer);
 

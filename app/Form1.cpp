@@ -3,6 +3,7 @@
 #include "LabelBinding.h"
 #include "MessageBoxes.h"
 #include "RichEditBinding.h"
+#include "RunProgress.h"
 #include "display/DisplayRun.h"
 
 #include "ui_form1.h"
@@ -93,7 +94,8 @@ std::string ToLocal(const QString& text)
 } // namespace
 
 TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::Form1>()), boxes_(boxes)
+    : QWidget(parent), ui_(std::make_unique<Ui::Form1>()), boxes_(boxes),
+      progressDelay_(ProgressDelay)
 {
     ui_->setupUi(this);
     designedOuterSize_ = size();
@@ -160,13 +162,16 @@ TDisplaySettings TForm1::Settings() const
 void TForm1::ConvertBtnClick()
 {
     // Nothing may leave a slot: what ends the run is shown here, once the
-    // view has shown what the run did.
+    // view has shown what the run did and the progress dialog is gone.
+    // Cancel ends the run by EAbort, which shows nothing.
     try {
         TRichEditBinding view(*ui_->RichEdit1);
         TLabelBinding recordLabel(*ui_->RecordLabel);
         TLabelBinding firstBytesLabel(*ui_->FirstBytesLabel);
         TPublishingMessages messages(boxes_, view);
-        displayRun_.RunDisplay(Settings(), {view, recordLabel, firstBytesLabel, messages});
+        TRunProgressDialog progress(*this, progressDelay_);
+        displayRun_.RunDisplay(Settings(),
+                               {view, recordLabel, firstBytesLabel, messages, nullptr, &progress});
     } catch (const std::exception& error) {
         ShowStandardError(boxes_, ProgramTitle(), error);
     }

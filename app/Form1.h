@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 namespace Ui {
@@ -36,6 +37,8 @@ public:
     void FormResize();
     // Puts a file name into StreamFileEdit (command line, drop, Ctrl+O).
     void SetStreamFile(const QString& fileName);
+    // How long a run goes before its progress dialog shows (tests use 0).
+    void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
     TDisplaySettings Settings() const;
 
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<Ui::Form1> ui_;
     TMessageBoxes& boxes_;
     TDisplayRun displayRun_;
+    std::chrono::milliseconds progressDelay_;
     QSize designedOuterSize_;
     bool framed_ = false; // the frame was given the designed outer size
     QTimer settle_;

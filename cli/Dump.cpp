@@ -184,10 +184,12 @@ private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-bool Stopped()
-{
-    return StopSignal() != 0;
-}
+// Ctrl-C and kill end the run, at the next chunk or within a wait for a
+// pipe's data.
+class TStopSignalProgress final : public TRunProgress {
+public:
+    bool KeepGoing(const TRunProgressFacts&) override { return StopSignal() == 0; }
+};
 
 } // namespace
 
@@ -226,15 +228,15 @@ namespace {
 // count given. The count is converted first and the offset after the open,
 // as a Display run converts them.
 int CheckOrSum(const TDumpOptions& options, const TDisplaySettings& settings, TOutputBuffer& out,
-               TMessageSink& messages)
+               TMessageSink& messages, TRunProgress& progress)
 {
     std::optional<std::int64_t> count;
     if (options.CountGiven && !options.All)
         count = std::max<std::int64_t>(0, StrToInt(settings.CountText));
     TStreamReader reader;
+    reader.SetProgress(&progress, count);
     if (!OpenStream(reader, settings, messages))
         return ExitFileOrOutput;
-    reader.SetStopped(Stopped);
     reader.Start(settings.OffsetText);
 
     TCheckPrinter check(out, options.Json);
@@ -278,14 +280,15 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
     if (settings.FileName == "-")
         settings.InputDescriptor = STDIN_FILENO;
 
+    TStopSignalProgress stop;
     int code = ExitListed;
     std::string error;
     try {
         if (walk)
-            code = CheckOrSum(options, settings, terminal.Out(), messages);
+            code = CheckOrSum(options, settings, terminal.Out(), messages, stop);
         else
             TDisplayRun().RunDisplay(settings, {terminal.View(), recordLabel, firstBytesLabel,
-                                                messages, observer, Stopped});
+                                                messages, observer, &stop});
     } catch (const EConvertError& e) {
         code = ExitUsage;
         error = e.Message();

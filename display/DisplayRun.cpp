@@ -1,5 +1,6 @@
 #include "DisplayRun.h"
 
+#include "base/Exceptions.h"
 #include "base/HexText.h"
 #include "base/IntegerText.h"
 #include "base/Utf8Text.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ravelin {
@@ -60,6 +62,14 @@ bool MoreChunks(const TDisplaySettings& settings, std::int32_t chunkCounter)
     return StrToInt(settings.CountText) > chunkCounter;
 }
 
+// What the progress hook is told of the count, once it converted.
+std::optional<std::int64_t> ChunksAsked(const TDisplaySettings& settings)
+{
+    if (settings.AllChunks)
+        return std::nullopt;
+    return StrToInt(settings.CountText);
+}
+
 } // namespace
 
 bool OpenStream(TStreamReader& reader, const TDisplaySettings& settings, TMessageSink& messages)
@@ -86,13 +96,21 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
 
     while (MoreChunks(settings, chunkCounter_)) {
         if (!reader.IsOpen()) {
+            // The hook comes first, so that the open does not wait for a
+            // FIFO's writer.
+            reader.SetProgress(targets.Progress, ChunksAsked(settings));
             // The reader has said why the file did not open.
             if (!OpenStream(reader, settings, targets.Messages))
                 break;
-            reader.SetStopped(targets.Stopped);
             reader.Start(settings.OffsetText);
+        } else if (targets.Progress &&
+                   !targets.Progress->KeepGoing(reader.Progress(chunkCounter_))) {
+            throw EAbort("");
         }
         const TChunkRead read = reader.Read(chunkCounter_, *chunk);
+        // A stop is not the stream's end: what the cut read brought is not shown.
+        if (read.Stopped)
+            throw EAbort("");
         // At the end of the file there is nothing more to show.
         if (read.Delivered < RecordTableOffset)
             break;

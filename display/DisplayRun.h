@@ -5,11 +5,11 @@
 #include "lines/RecordLine.h"
 #include "stream/ChunkReader.h"
 #include "stream/RecordHeader.h"
+#include "stream/RunProgress.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,16 +45,16 @@ public:
 };
 
 // Where a run puts what it shows: the listing, the two summary labels, the
-// reader's message and, optionally, an observer of every chunk and record.
-// Stopped, when given, is asked when a signal interrupts a wait for a pipe's
-// data: true ends the stream there.
+// reader's message and, optionally, an observer of every chunk and record,
+// and the user's hold on the run (a progress dialog, Ctrl-C), which the run
+// asks before each chunk after the first and the reader while it waits.
 struct TDisplayTargets {
     TTextView& View;
     TLabelView& RecordLabel;
     TLabelView& FirstBytesLabel;
     TMessageSink& Messages;
     TDisplayObserver* Observer = nullptr;
-    std::function<bool()> Stopped = {};
+    TRunProgress* Progress = nullptr;
 };
 
 // The Display command. One object lives as long as the window (or the
@@ -72,7 +72,9 @@ public:
     // also ends when the file fails to open (after the reader's message) and
     // at the end of the file: a chunk of which the file delivers fewer than
     // 4 bytes is not shown. The file stays open from the first pass to the
-    // end of the run, so a pipe is read once, in order.
+    // end of the run, so a pipe is read once, in order. When the progress
+    // hook says to stop, the run ends by EAbort; a chunk whose read it cut
+    // is not shown.
     std::int32_t RunDisplay(const TDisplaySettings& settings, const TDisplayTargets& targets);
 
     // Set to 0 at the start of every run and raised by one after each chunk,

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <span>
 
@@ -21,17 +20,15 @@ constexpr auto ChunkBytes = static_cast<std::int64_t>(ChunkSize);
 
 // Fills `into` as far as the file goes and returns the bytes delivered;
 // readSome(rest, done) makes one system call. Errors count as the end of the
-// file, as the reads' results are not otherwise examined. A read a signal
-// interrupted is tried again, unless the run was stopped by it: then the
-// stream ends there.
+// file, as the reads' results are not otherwise examined; a read a signal
+// interrupted is tried again.
 template <typename TReadSome>
-std::size_t Fill(std::span<std::uint8_t> into, TReadSome readSome,
-                 const std::function<bool()>& stopped = {}) noexcept
+std::size_t Fill(std::span<std::uint8_t> into, TReadSome readSome) noexcept
 {
     std::size_t done = 0;
     while (done < into.size()) {
         const ssize_t got = readSome(into.subspan(done), done);
-        if (got < 0 && errno == EINTR && !(stopped && stopped()))
+        if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
@@ -46,37 +43,6 @@ std::size_t ReadAt(int fd, std::int64_t at, std::span<std::uint8_t> into) noexce
         return ::pread(fd, rest.data(), rest.size(),
                        static_cast<off_t>(at + static_cast<std::int64_t>(done)));
     });
-}
-
-// Waits until fd has data (or its end) in slices of 100 ms, asking stopped
-// between them: a signal that came just before the wait began must still
-// end it. False when stopped.
-bool AwaitData(int fd, const std::function<bool()>& stopped) noexcept
-{
-    constexpr int SliceMs = 100;
-    while (!stopped()) {
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, SliceMs);
-        if (ready > 0 || (ready < 0 && errno != EINTR))
-            return true;
-    }
-    return false;
-}
-
-// Sequential read for pipes and devices, which may wait for their data.
-std::size_t ReadOn(int fd, std::span<std::uint8_t> into,
-                   const std::function<bool()>& stopped) noexcept
-{
-    return Fill(
-        into,
-        [fd, &stopped](std::span<std::uint8_t> rest, std::size_t) -> ssize_t {
-            if (stopped && !AwaitData(fd, stopped)) {
-                errno = EINTR;
-                return -1;
-            }
-            return ::read(fd, rest.data(), rest.size());
-        },
-        stopped);
 }
 
 } // namespace
@@ -98,8 +64,10 @@ bool TStreamReader::Open(std::string_view fileName, TMessageSink& messages)
     int fd = -1;
     // A name with a NUL byte in it cannot name a file.
     errno = EINVAL;
+    // With a hook the open never waits: a FIFO without a writer would
+    // otherwise block here, where nothing can end the wait.
     if (name.find('\0') == std::string::npos)
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | (progress_ ? O_NONBLOCK : 0));
     return Take(fd, true, name, messages);
 }
 
@@ -121,6 +89,9 @@ bool TStreamReader::Take(int fd, bool owned, const std::string& name, TMessageSi
     }
     fd_ = fd;
     owned_ = owned;
+    // Only pipes, FIFOs and devices are waited on by the reader itself.
+    if (owned && progress_ && S_ISREG(status.st_mode))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Some files say they are empty and still hold data (/proc/self/maps,
     // some FUSE files): they are read as a stream, to their real end.
     regular_ = S_ISREG(status.st_mode) && status.st_size > 0;
@@ -150,9 +121,21 @@ TChunkRead TStreamReader::Read(std::int64_t index, TChunk& chunk)
         // ask again how long it is.
         if (struct stat status{}; wanted + ChunkBytes > length_ && ::fstat(fd_, &status) == 0)
             length_ = std::max<std::int64_t>(0, static_cast<std::int64_t>(status.st_size) - base_);
-        return {ReadRegular(start_, index, chunk), wanted};
+        const std::size_t delivered = ReadRegular(start_, index, chunk);
+        bytesRead_ += static_cast<std::int64_t>(delivered);
+        return {delivered, wanted};
     }
-    return {ReadSequential(index, chunk), wanted};
+    const std::size_t delivered = ReadSequential(index, chunk);
+    return {delivered, wanted, stopped_};
+}
+
+TRunProgressFacts TStreamReader::Progress(std::int64_t chunksDone) const
+{
+    TRunProgressFacts facts{chunksDone, chunksAsked_, bytesRead_, std::nullopt};
+    if (regular_)
+        facts.ChunksHeld =
+            (std::max<std::int64_t>(0, length_ - start_) + ChunkBytes - 1) / ChunkBytes;
+    return facts;
 }
 
 // The last of the repeated reads that delivers anything is the one that
@@ -185,29 +168,80 @@ std::size_t TStreamReader::ReadSequential(std::int64_t index, TChunk& chunk)
         // held.
         const bool seeked = start_ == 0 || ::lseek(fd_, static_cast<off_t>(start_), SEEK_CUR) >= 0;
         const auto scratch = seeked ? nullptr : std::make_unique<TChunk>();
-        for (std::int64_t left = seeked ? 0 : start_; left > 0 && !ended_;) {
+        for (std::int64_t left = seeked ? 0 : start_; left > 0 && !ended_ && !stopped_;) {
             const auto want = static_cast<std::size_t>(std::min(left, ChunkBytes));
-            const std::size_t got = ReadOn(fd_, std::span(*scratch).first(want), stopped_);
-            ended_ = got == 0;
+            const std::size_t got = ReadOn(std::span(*scratch).first(want), 0);
+            ended_ = got == 0 && !stopped_;
             left -= static_cast<std::int64_t>(got);
         }
     }
 
     std::size_t delivered = 0;
     std::int64_t pass = -1;
-    while (!ended_ && passes_ <= index) {
+    while (!ended_ && !stopped_ && passes_ <= index) {
         pass = passes_++;
         delivered = 0;
-        for (std::size_t quarter = 0; quarter < QuartersPerChunk && !ended_; ++quarter) {
+        for (std::size_t quarter = 0; quarter < QuartersPerChunk && !ended_ && !stopped_;
+             ++quarter) {
             const std::size_t got =
-                ReadOn(fd_, std::span(chunk).subspan(quarter * QuarterSize, QuarterSize), stopped_);
+                ReadOn(std::span(chunk).subspan(quarter * QuarterSize, QuarterSize), pass);
             delivered += got;
-            ended_ = got < QuarterSize;
+            ended_ = got < QuarterSize && !stopped_;
         }
     }
     // When the end came before the wanted pass, nothing of the wanted chunk
     // arrived.
     return pass == index ? delivered : 0;
+}
+
+// Reads on in order until `into` is full or the stream ends. Errors count as
+// the end, as for a regular file; a read a signal interrupted is tried again,
+// after asking the hook when there is one.
+std::size_t TStreamReader::ReadOn(std::span<std::uint8_t> into, std::int64_t chunksDone)
+{
+    std::size_t done = 0;
+    while (done < into.size()) {
+        if (progress_ && !AwaitData(chunksDone)) {
+            stopped_ = true;
+            break;
+        }
+        const std::span<std::uint8_t> rest = into.subspan(done);
+        const ssize_t got = ::read(fd_, rest.data(), rest.size());
+        if (got > 0) {
+            done += static_cast<std::size_t>(got);
+            bytesRead_ += got;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        // A descriptor that does not wait has nothing yet: with a hook the
+        // next turn waits in slices, without one it waits here.
+        if (got < 0 && errno == EAGAIN) {
+            if (!progress_) {
+                pollfd wait{fd_, POLLIN, 0};
+                ::poll(&wait, 1, -1);
+            }
+            continue;
+        }
+        break;
+    }
+    return done;
+}
+
+// Waits until the descriptor has data or its end, in slices of 100 ms, asking
+// the hook before each: a signal that came just before the wait began must
+// still end it. A FIFO that no writer has opened yet shows neither, so it is
+// waited on like an empty pipe. False when the hook ended the run.
+bool TStreamReader::AwaitData(std::int64_t chunksDone)
+{
+    constexpr int SliceMs = 100;
+    while (progress_->KeepGoing(Progress(chunksDone))) {
+        pollfd wait{fd_, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, SliceMs);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            return true;
+    }
+    return false;
 }
 
 } // namespace ravelin

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "stream/Chunk.h"
+#include "stream/RunProgress.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace ravelin {
 
@@ -36,6 +37,9 @@ struct TChunkRead {
     // Where the wanted chunk starts in the stream: 131072 * (offset + index),
     // with a negative offset counting as 0.
     std::int64_t FileOffset = 0;
+    // The run's hook ended the run during this read: what it delivered is
+    // not the chunk, nor is it the stream's end.
+    bool Stopped = false;
 };
 
 // The chunks of one run, from one file kept open for the whole run.
@@ -74,14 +78,26 @@ public:
     // Brings chunk `index` of the run into `chunk`; index >= 0.
     TChunkRead Read(std::int64_t index, TChunk& chunk);
 
-    // Asked when a signal interrupts a wait for a pipe's data: true ends the
-    // stream there (Ctrl-C in the terminal tool).
-    void SetStopped(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
+    // The run's hook, given before Open. With one, a FIFO opens at once,
+    // whether or not a writer has it open yet, and a pipe, FIFO or device is
+    // waited on in slices of at most 100 ms, asking the hook between them:
+    // false cuts the read (TChunkRead::Stopped) and every read after it.
+    // Without one the reader opens and reads as cat does, waiting as long as
+    // the file makes it. A descriptor handed over keeps its own flags.
+    void SetProgress(TRunProgress* progress, std::optional<std::int64_t> chunksAsked)
+    {
+        progress_ = progress;
+        chunksAsked_ = chunksAsked;
+    }
+    // What the hook is told, once chunksDone chunks of the run are done.
+    TRunProgressFacts Progress(std::int64_t chunksDone) const;
 
 private:
     bool Take(int fd, bool owned, const std::string& name, TMessageSink& messages);
     std::size_t ReadRegular(std::int64_t at, std::int64_t index, TChunk& chunk) noexcept;
     std::size_t ReadSequential(std::int64_t index, TChunk& chunk);
+    std::size_t ReadOn(std::span<std::uint8_t> into, std::int64_t chunksDone);
+    bool AwaitData(std::int64_t chunksDone);
 
     int fd_ = -1;
     bool owned_ = false;
@@ -95,7 +111,10 @@ private:
     bool skipped_ = false;
     std::int64_t passes_ = 0;
     bool ended_ = false;
-    std::function<bool()> stopped_;
+    TRunProgress* progress_ = nullptr;
+    std::optional<std::int64_t> chunksAsked_;
+    bool stopped_ = false;
+    std::int64_t bytesRead_ = 0;
 };
 
 } // namespace ravelin

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -348,6 +350,59 @@ TEST(CliHostileInput, ATerminalSeesEachChunkAndStopSignalsKeepItsLines)
         EXPECT_EQ(result.Out, ExampleListing);
         EXPECT_EQ(result.Err, "");
     }
+}
+
+// --check and --summary stopped by Ctrl-C while a FIFO's writer has sent only
+// part of a chunk: that chunk was cut by the stop, not by the end of the
+// file, so it is neither a file-cut nor counted; what the walk told of the
+// chunk before it stays, as a file holding only that chunk tells it.
+TEST(CliHostileInput, CtrlCInTheMiddleOfAChunkIsNoCutFile)
+{
+    const auto first = TChunkBuilder().Record(8, 0, 0x07).Record(4, 0, 0x03).Bytes();
+    const TTempFile alone(first);
+    const TResult expected = Dump({"--check", "--summary", alone.Name()});
+    ASSERT_NE(expected.Out.find("unknown-type"), std::string::npos) << expected.Out;
+
+    const std::string fifo = (alone.Path().parent_path() / "live.ty").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::promise<pid_t> started;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    // Sends the chunk and 1,000 bytes of the next, and Ctrl-C once the run
+    // has taken them all; gives up after a while, so that a run that does
+    // not read them fails instead of hanging.
+    std::thread writer([&] {
+        const pid_t pid = started.get_future().get();
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        auto bytes = first;
+        bytes.resize(ChunkSize + 1000);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        int unread = 1;
+        for (int tries = 0; tries < 30'000 && unread > 0; ++tries) {
+            ::ioctl(fd, FIONREAD, &unread);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::kill(pid, SIGINT);
+        std::unique_lock lock(mutex);
+        finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
+        ::close(fd);
+    });
+    TRun run{{"--check", "--summary", fifo}, TStdout::Pipe, {}};
+    run.Started = [&](pid_t pid) { started.set_value(pid); };
+    const TResult result = RunTool(RAVELIN_DUMP, run);
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    writer.join();
+
+    EXPECT_EQ(result.ExitCode, 130) << result.Err;
+    EXPECT_EQ(result.Out, expected.Out);
+    EXPECT_EQ(result.Err, "");
 }
 
 TEST(CliHostileInput, AFileWithoutReadPermission)

@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "tests/support/ChunkBuilder.h"
+#include "tests/support/LateWriter.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/RunTool.h"
 
@@ -10,9 +11,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -416,6 +420,157 @@ TEST(ChunkReader, AdoptedFileStartsWhereItsDescriptorStands)
     EXPECT_EQ(read.FileOffset, 2 * std::int64_t{ChunkSize});
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 2 * ChunkSize + Skipped, ChunkSize - Skipped));
     EXPECT_EQ(::lseek(fd.Get(), 0, SEEK_CUR), Skipped);
+}
+
+// A hook that answers as the test says and keeps what it was told.
+class TScriptedProgress final : public TRunProgress {
+public:
+    explicit TScriptedProgress(std::function<bool(const TRunProgressFacts&)> answer)
+        : answer_(std::move(answer))
+    {
+    }
+    bool KeepGoing(const TRunProgressFacts& facts) override
+    {
+        Told.push_back(facts);
+        return answer_(facts);
+    }
+    std::vector<TRunProgressFacts> Told;
+
+private:
+    std::function<bool(const TRunProgressFacts&)> answer_;
+};
+
+std::string FifoBeside(const TTempFile& temp)
+{
+    const std::string fifo = (temp.Path().parent_path() / "live.ty").string();
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    return fifo;
+}
+
+// With a hook, a FIFO that no writer has opened opens at once, and reading it
+// is a wait for a writer, not the end: the hook is asked between the slices
+// until it stops the read, and the reader stays stopped.
+TEST(ChunkReader, AFifoWithoutAWriterOpensAtOnceAndIsWaitedOn)
+{
+    const TTempFile temp(std::vector<std::uint8_t>{}, "unused");
+    const std::string fifo = FifoBeside(temp);
+    test::TLateWriter rescue(fifo);
+    int asked = 0;
+    TScriptedProgress progress([&asked](const TRunProgressFacts&) { return ++asked < 3; });
+    TRecordedMessages messages;
+    TStreamReader reader;
+    reader.SetProgress(&progress, 5);
+    ASSERT_TRUE(reader.Open(fifo, messages));
+    reader.Start("0");
+    auto chunk = FilledChunk(0xEE);
+    const TChunkRead read = reader.Read(0, *chunk);
+    EXPECT_FALSE(rescue.Came()) << "the open or the read waited for a writer";
+
+    EXPECT_TRUE(read.Stopped);
+    EXPECT_EQ(read.Delivered, 0u);
+    ASSERT_EQ(progress.Told.size(), 3u);
+    for (const TRunProgressFacts& facts : progress.Told) {
+        EXPECT_EQ(facts.ChunksDone, 0);
+        EXPECT_EQ(facts.ChunksAsked, 5);
+        EXPECT_EQ(facts.BytesRead, 0);
+        EXPECT_EQ(facts.ChunksHeld, std::nullopt);
+    }
+    EXPECT_TRUE(reader.Read(1, *chunk).Stopped);
+    EXPECT_EQ(progress.Told.size(), 3u);
+    EXPECT_TRUE(messages.Shown.empty());
+}
+
+// A writer that comes during the wait is read from; when it has gone, the
+// stream ends there, whether it wrote a chunk or nothing.
+TEST(ChunkReader, AFifoWriterThatComesLateIsReadToItsEnd)
+{
+    const auto data = PatternBytes(ChunkSize, 5);
+    for (const std::size_t written : {ChunkSize, std::size_t{0}}) {
+        SCOPED_TRACE(written);
+        const TTempFile temp(std::vector<std::uint8_t>{}, "unused");
+        const std::string fifo = FifoBeside(temp);
+        test::TLateWriter rescue(fifo);
+        std::thread writer;
+        // The writer comes at the hook's second question, when the reader
+        // has waited once.
+        TScriptedProgress progress([&](const TRunProgressFacts&) {
+            if (progress.Told.size() == 2)
+                writer = std::thread([&] {
+                    std::ofstream out(fifo, std::ios::binary);
+                    out.write(reinterpret_cast<const char*>(data.data()),
+                              static_cast<std::streamsize>(written));
+                });
+            return true;
+        });
+        TRecordedMessages messages;
+        TStreamReader reader;
+        reader.SetProgress(&progress, std::nullopt);
+        ASSERT_TRUE(reader.Open(fifo, messages));
+        reader.Start("0");
+        auto chunk = FilledChunk(0xEE);
+        const TChunkRead first = reader.Read(0, *chunk);
+        const TChunkRead second = reader.Read(1, *chunk);
+        if (writer.joinable())
+            writer.join();
+        EXPECT_FALSE(rescue.Came()) << "the open waited for a writer";
+
+        EXPECT_FALSE(first.Stopped);
+        EXPECT_EQ(first.Delivered, written);
+        if (written > 0) {
+            EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 0, ChunkSize));
+        }
+        EXPECT_FALSE(second.Stopped);
+        EXPECT_EQ(second.Delivered, 0u);
+        ASSERT_GE(progress.Told.size(), 2u);
+        EXPECT_EQ(reader.Progress(1).BytesRead, static_cast<std::int64_t>(written));
+    }
+}
+
+// A read the hook cuts in the middle of a chunk is stopped, not a short last
+// chunk. A descriptor handed over keeps its flags.
+TEST(ChunkReader, AStopInTheMiddleOfAChunkIsNoEnd)
+{
+    auto [readEnd, writeEnd] = Pipe();
+    const auto data = PatternBytes(1000, 9);
+    ASSERT_EQ(::write(writeEnd.Get(), data.data(), data.size()), 1000);
+    TScriptedProgress progress([](const TRunProgressFacts& facts) { return facts.BytesRead == 0; });
+    TRecordedMessages messages;
+    TStreamReader reader;
+    reader.SetProgress(&progress, 2);
+    ASSERT_TRUE(reader.Adopt(readEnd.Get(), "-", messages));
+    EXPECT_EQ(::fcntl(readEnd.Get(), F_GETFL) & O_NONBLOCK, 0);
+    reader.Start("0");
+    auto chunk = FilledChunk(0xEE);
+    const TChunkRead read = reader.Read(0, *chunk);
+    EXPECT_TRUE(read.Stopped);
+    EXPECT_EQ(progress.Told.back().BytesRead, 1000);
+    EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 0, 1000));
+}
+
+// What a hook is told of a regular file: the chunks it holds from the offset,
+// a partial last one counted.
+TEST(ChunkReader, TellsTheChunksARegularFileHoldsFromTheOffset)
+{
+    const TTempFile temp(PatternBytes(2 * ChunkSize + 10, 2));
+    TScriptedProgress progress([](const TRunProgressFacts&) { return true; });
+    TRecordedMessages messages;
+    for (const auto& [offset, held] :
+         {std::pair{"0", 3}, {"-1", 3}, {"2", 1}, {"3", 0}, {"2147483647", 0}}) {
+        SCOPED_TRACE(offset);
+        TStreamReader reader;
+        reader.SetProgress(&progress, 7);
+        ASSERT_TRUE(reader.Open(temp.Name(), messages));
+        reader.Start(offset);
+        const TRunProgressFacts facts = reader.Progress(0);
+        EXPECT_EQ(facts.ChunksHeld, held);
+        EXPECT_EQ(facts.ChunksAsked, 7);
+        auto chunk = FilledChunk(0xEE);
+        const TChunkRead read = reader.Read(0, *chunk);
+        EXPECT_FALSE(read.Stopped);
+        EXPECT_EQ(reader.Progress(1).BytesRead, static_cast<std::int64_t>(read.Delivered));
+    }
+    // Regular files are never waited on, so the hook is not asked.
+    EXPECT_TRUE(progress.Told.empty());
 }
 
 } // namespace

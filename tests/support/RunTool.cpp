@@ -152,6 +152,8 @@ TResult RunTool(const std::string& program, const TRun& run)
         throw std::runtime_error("posix_spawn failed");
     outWrite.Close();
     errWrite.Close();
+    if (run.Started)
+        run.Started(pid);
 
     const std::function<void()> firstOutput = [&] {
         if (run.AfterFirstOutput)

@@ -66,6 +66,9 @@ struct TRun {
     std::function<void()> AfterFirstOutput = {};
     // A signal sent to the program then (after AfterFirstOutput), or 0.
     int SignalAfterFirstOutput = 0;
+    // Called with the program's process id as soon as it runs, before its
+    // output is read; it must not wait.
+    std::function<void(pid_t)> Started = {};
 };
 
 struct TResult {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace ravelin {
+
+// Where a run stands, as the hook below is told it.
+struct TRunProgressFacts {
+    std::int64_t ChunksDone = 0;             // chunks read and shown so far
+    std::optional<std::int64_t> ChunksAsked; // none: to the end of the stream
+    std::int64_t BytesRead = 0;              // from the file, the offset skipped included
+    // The chunks the file holds from the offset on: known for regular files,
+    // none for pipes, FIFOs and devices.
+    std::optional<std::int64_t> ChunksHeld;
+};
+
+// The user's hold on a long run: the window's progress dialog with its
+// Cancel button, the terminal tool's Ctrl-C. A run asks it before each chunk
+// after the first, and the reader between the 100 ms slices of a wait for a
+// pipe's data; false ends the run there (EAbort), keeping what it showed.
+class TRunProgress {
+public:
+    virtual ~TRunProgress() = default;
+    virtual bool KeepGoing(const TRunProgressFacts& facts) = 0;
+};
+
+} // namespace ravelin
