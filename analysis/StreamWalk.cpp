@@ -215,6 +215,9 @@ std::int64_t WalkStream(TStreamReader& reader, std::optional<std::int64_t> count
     const auto chunk = std::make_unique<TChunk>();
     std::int64_t walked = 0;
     for (; !count || walked < *count; ++walked) {
+        // A stop (Ctrl-C) between chunks ends the walk as a stop inside one does.
+        if (walked > 0 && !reader.KeepGoing(walked))
+            break;
         const TChunkRead read = reader.Read(walked, *chunk);
         // A read the reader's hook cut short is no cut file: its chunk is
         // not told, and the walk ends.

@@ -103,8 +103,7 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
             if (!OpenStream(reader, settings, targets.Messages))
                 break;
             reader.Start(settings.OffsetText);
-        } else if (targets.Progress &&
-                   !targets.Progress->KeepGoing(reader.Progress(chunkCounter_))) {
+        } else if (!reader.KeepGoing(chunkCounter_)) {
             throw EAbort("");
         }
         const TChunkRead read = reader.Read(chunkCounter_, *chunk);

@@ -91,6 +91,12 @@ public:
     }
     // What the hook is told, once chunksDone chunks of the run are done.
     TRunProgressFacts Progress(std::int64_t chunksDone) const;
+    // Asks the hook, if there is one, whether the run goes on to its next
+    // chunk; runs ask it before each chunk after the first.
+    bool KeepGoing(std::int64_t chunksDone)
+    {
+        return progress_ == nullptr || progress_->KeepGoing(Progress(chunksDone));
+    }
 
 private:
     bool Take(int fd, bool owned, const std::string& name, TMessageSink& messages);

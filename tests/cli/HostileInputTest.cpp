@@ -405,6 +405,28 @@ TEST(CliHostileInput, CtrlCInTheMiddleOfAChunkIsNoCutFile)
     EXPECT_EQ(result.Err, "");
 }
 
+// Ctrl-C ends a walk over a large regular file between its chunks, with the
+// lines already made, rather than after the whole file. A sparse file of
+// 524,288 empty chunks reports a zero-chunk for each, so output comes at
+// once; read to its end, the walk would report the last chunk too.
+TEST(CliHostileInput, CtrlCEndsAWalkOverALargeFile)
+{
+    constexpr std::int64_t Chunks = 524'288;
+    const TTempFile file({});
+    if (::truncate(file.Name().c_str(), static_cast<off_t>(Chunks * 131'072)) != 0)
+        GTEST_SKIP() << "this file system cannot hold a 64 GiB sparse file";
+    for (const char* mode : {"--check", "--summary"}) {
+        SCOPED_TRACE(mode);
+        TRun run{{"--check", mode, file.Name()}, TStdout::Pipe, {}};
+        run.SignalAfterFirstOutput = SIGINT;
+        const TResult result = RunTool(RAVELIN_DUMP, run);
+        EXPECT_EQ(result.ExitCode, 130) << result.Err;
+        EXPECT_EQ(result.Out.find("chunk " + std::to_string(Chunks - 1) + " "), std::string::npos);
+        ASSERT_FALSE(result.Out.empty());
+        EXPECT_EQ(result.Out.back(), '\n');
+    }
+}
+
 TEST(CliHostileInput, AFileWithoutReadPermission)
 {
     if (::geteuid() == 0)
