@@ -199,7 +199,11 @@ TWalked Walk(std::span<const std::uint8_t> stream, bool pipe, const fuzz::TAnaly
     if (!file.Ready())
         std::abort();
     TNoMessages messages;
+    // ravelin-dump always gives its walk a hook (Ctrl-C), and with one the
+    // reader opens without waiting and waits for a pipe's data in slices.
+    fuzz::TGoingOn progress;
     TStreamReader reader;
+    reader.SetProgress(&progress, frame.Count);
     Require(reader.Open(file.Name(), messages));
     reader.Start(frame.OffsetText);
     const std::int64_t offset = StrToInt(frame.OffsetText);

@@ -51,8 +51,12 @@ std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
     TNoLabel recordLabel;
     TNoLabel firstBytesLabel;
     TFailedOpens messages;
+    // Both front ends give their runs a hook (Cancel, Ctrl-C); with one the
+    // reader opens without waiting and waits for a pipe's data in slices.
+    TGoingOn progress;
     try {
-        TDisplayRun().RunDisplay(settings, {view, recordLabel, firstBytesLabel, messages});
+        TDisplayRun().RunDisplay(
+            settings, {view, recordLabel, firstBytesLabel, messages, nullptr, &progress});
     } catch (const EConvertError&) {
         // A malformed size expression stops at the first record.
     }

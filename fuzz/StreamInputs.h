@@ -8,6 +8,7 @@
 // with these same functions.
 
 #include "display/DisplaySettings.h"
+#include "stream/RunProgress.h"
 
 #include <array>
 #include <cstddef>
@@ -85,6 +86,12 @@ struct TRecordLineFrame {
     std::size_t Delivered = 0;
 };
 TRecordLineFrame RecordLineFrame(std::span<const std::uint8_t, RecordLineHeaderSize> header);
+
+// A run's hook that never stops it.
+class TGoingOn final : public TRunProgress {
+public:
+    bool KeepGoing(const TRunProgressFacts&) override { return true; }
+};
 
 // header followed by stream.
 std::vector<std::uint8_t> Framed(std::span<const std::uint8_t> header,
