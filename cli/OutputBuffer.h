@@ -6,9 +6,12 @@
 
 namespace ravelin {
 
-// Collects output in one large buffer and writes it to a file descriptor
-// when the buffer is full or on Flush, so a long listing costs a handful of
-// write calls rather than one per line.
+// Collects output in a buffer and writes it to a file descriptor when the
+// buffer is full or on Flush, so a long listing costs one write call per
+// 64 KiB rather than one per line. 64 KiB is what a pipe holds, and small
+// enough to stay in the processor's cache beside the chunk being listed: a
+// megabyte-long buffer was measurably slower, each new stretch of it
+// fetched from memory only to be written over.
 //
 // A failed write (a closed pipe gives EPIPE once SIGPIPE is ignored, a full
 // disk ENOSPC) makes the buffer failed for good: nothing more is written, an
@@ -16,7 +19,7 @@ namespace ravelin {
 // Error() keeps the system's error number for the caller to report.
 class TOutputBuffer {
 public:
-    static constexpr std::size_t DefaultCapacity = std::size_t{1} << 20;
+    static constexpr std::size_t DefaultCapacity = std::size_t{1} << 16;
 
     explicit TOutputBuffer(int fd, std::size_t capacity = DefaultCapacity);
     TOutputBuffer(const TOutputBuffer&) = delete;

@@ -253,8 +253,8 @@ TEST(CliHostileInput, AFileThatSaysItIsEmptyIsReadAsAStream)
 }
 
 // A recording changed while it is listed: truncated, grown or removed. The
-// program is caught waiting on its first megabyte of output, some sixty
-// chunks into a 300-chunk file, and the file is changed then. The listing
+// program is caught waiting on its first output, a few chunks into a
+// 300-chunk file, and the file is changed then. The listing
 // goes on from the file as it now is, and ends clearly.
 TEST(CliHostileInput, FileChangedDuringTheRun)
 {
