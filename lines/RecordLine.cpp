@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace ravelin {
 namespace {
@@ -16,6 +17,14 @@ void PutHex(char* at, std::uint8_t byte) noexcept
     const auto digits = Hex2(byte);
     at[0] = digits[0];
     at[1] = digits[1];
+}
+
+// Every byte of a whole window, unrolled: the loop's counter and column
+// arithmetic cost more than the stores.
+template <std::size_t... J>
+void PutWholeWindow(char* out, const TPayloadWindow& window, std::index_sequence<J...>) noexcept
+{
+    (PutHex(out + WindowByteColumn(static_cast<int>(J)), window.Bytes[J]), ...);
 }
 
 void Put(char* at, std::string_view text) noexcept
@@ -91,8 +100,7 @@ TRecordLine FormatRecordLine(const TRecordHeader& header, const TChunk& chunk, s
         const auto limit = static_cast<std::int64_t>(std::min(validBytes, ChunkSize));
         line.Window = ReadWindow(chunk, cursor, limit);
         if (line.Window.Present == AllPresent) {
-            for (int j = 0; j < WindowBytes; ++j)
-                PutHex(out + WindowByteColumn(j), line.Window.Bytes[static_cast<std::size_t>(j)]);
+            PutWholeWindow(out, line.Window, std::make_index_sequence<PayloadWindowBytes>{});
         } else {
             for (int j = 0; j < WindowBytes; ++j) {
                 const auto index = static_cast<std::size_t>(j);
