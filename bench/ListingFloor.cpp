@@ -1,0 +1,84 @@
+// What a listing cannot avoid, for bench/whole-stream to set beside cat and
+// ravelin-dump --all: every chunk read through the run's reader, and with
+// `touch` also every record header and every audio or video payload window
+// loaded, as the listing must, but nothing formatted. The gap from cat to
+// `touch` is what no formatter can win back.
+//
+//   ravelin-listing-floor read|touch FILE
+#include "lines/LineColumns.h"
+#include "stream/ChunkReader.h"
+#include "stream/RecordHeader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string_view>
+
+namespace ravelin {
+namespace {
+
+class TErrorMessages : public TMessageSink {
+public:
+    void ShowMessage(std::string_view text, std::string_view) override
+    {
+        std::cerr << text << '\n';
+    }
+};
+
+// The sum of the bytes a listing of the chunk shows.
+std::uint64_t TouchChunk(const TChunk& chunk, std::size_t delivered)
+{
+    const std::uint32_t recordCount = RecordCount(chunk);
+    std::int64_t cursor = FirstPayloadOffset(recordCount);
+    std::uint64_t sum = 0;
+    const std::size_t listable = ListableRecords(recordCount, delivered);
+    for (std::size_t index = 0; index < listable; ++index) {
+        const TRecordHeader header = DecodeRecordHeader(chunk, index);
+        sum += header.Raw[8] + header.Size;
+        if (!IsAudioOrVideo(header.Type))
+            continue;
+        const std::int64_t first = cursor - static_cast<std::int64_t>(PayloadWindowBefore);
+        const std::int64_t end = first + static_cast<std::int64_t>(PayloadWindowBytes);
+        for (std::int64_t at = std::max<std::int64_t>(first, 0);
+             at < std::min(end, static_cast<std::int64_t>(delivered)); ++at)
+            sum += chunk[static_cast<std::size_t>(at)];
+        cursor += header.Size;
+    }
+    return sum;
+}
+
+int Run(std::string_view mode, std::string_view fileName)
+{
+    TErrorMessages messages;
+    TStreamReader reader;
+    if (!reader.Open(fileName, messages))
+        return 1;
+    reader.Start("0");
+    const auto chunk = std::make_unique<TChunk>();
+    const bool touch = mode == "touch";
+    std::uint64_t sum = 0;
+    for (std::int64_t index = 0;; ++index) {
+        const TChunkRead read = reader.Read(index, *chunk);
+        if (read.Delivered < RecordTableOffset)
+            break;
+        sum += touch ? TouchChunk(*chunk, read.Delivered) : (*chunk)[0];
+    }
+    // Printed, so that no load can be left out.
+    std::printf("%llu\n", static_cast<unsigned long long>(sum));
+    return 0;
+}
+
+} // namespace
+} // namespace ravelin
+
+int main(int argc, char** argv)
+{
+    const std::string_view mode = argc == 3 ? argv[1] : "";
+    if (mode != "read" && mode != "touch") {
+        std::cerr << "usage: ravelin-listing-floor read|touch FILE\n";
+        return 2;
+    }
+    return ravelin::Run(mode, argv[2]);
+}
