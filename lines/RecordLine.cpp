@@ -38,16 +38,18 @@ void AddSpan(TRecordLine& line, int start, int length, TColour colour) noexcept
     line.SpanSlots[line.SpanCount++] = {start, length, backOffset, colour};
 }
 
-// The window bytes that lie in the first `limit` bytes of the chunk.
-TPayloadWindow ReadWindow(const TChunk& chunk, std::int64_t cursor, std::int64_t limit) noexcept
+// The window bytes that lie in the first `limit` bytes of the chunk, written
+// in place: a window returned by value went through the stack in pieces and
+// was read back whole, a stall on every line.
+void ReadWindow(TPayloadWindow& window, const TChunk& chunk, std::int64_t cursor,
+                std::int64_t limit) noexcept
 {
-    TPayloadWindow window;
     const std::int64_t first = cursor - static_cast<std::int64_t>(PayloadWindowBefore);
     if (first >= 0 && first + WindowBytes <= limit) {
         // The usual case: the whole window lies in the chunk.
         std::copy_n(chunk.data() + first, WindowBytes, window.Bytes.data());
         window.Present = AllPresent;
-        return window;
+        return;
     }
     for (int j = 0; j < WindowBytes; ++j) {
         const std::int64_t at = first + j;
@@ -56,7 +58,6 @@ TPayloadWindow ReadWindow(const TChunk& chunk, std::int64_t cursor, std::int64_t
             window.Present |= std::uint32_t{1} << j;
         }
     }
-    return window;
 }
 
 // What every line of the kind holds before its bytes are filled in: spaces,
@@ -98,7 +99,7 @@ TRecordLine FormatRecordLine(const TRecordHeader& header, const TChunk& chunk, s
         std::memcpy(out + LineColumns::Size.Start + 6, digits.data(), digits.size());
 
         const auto limit = static_cast<std::int64_t>(std::min(validBytes, ChunkSize));
-        line.Window = ReadWindow(chunk, cursor, limit);
+        ReadWindow(line.Window, chunk, cursor, limit);
         if (line.Window.Present == AllPresent) {
             PutWholeWindow(out, line.Window, std::make_index_sequence<PayloadWindowBytes>{});
         } else {
