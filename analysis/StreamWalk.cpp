@@ -2,6 +2,7 @@
 
 #include "analysis/PesHeader.h"
 #include "base/HexText.h"
+#include "stream/ChunkQueue.h"
 
 #include <algorithm>
 #include <cstring>
@@ -211,19 +212,18 @@ void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivere
 std::int64_t WalkStream(TStreamReader& reader, std::optional<std::int64_t> count,
                         TStreamObserver& observer)
 {
-    // Zero-filled, so a partial first chunk holds no stray memory.
-    const auto chunk = std::make_unique<TChunk>();
+    TChunkQueue chunks(reader);
     std::int64_t walked = 0;
     for (; !count || walked < *count; ++walked) {
         // A stop (Ctrl-C) between chunks ends the walk as a stop inside one does.
         if (walked > 0 && !reader.KeepGoing(walked))
             break;
-        const TChunkRead read = reader.Read(walked, *chunk);
+        const auto [chunk, read] = chunks.Next(walked);
         // A read the reader's hook cut short is no cut file: its chunk is
         // not told, and the walk ends.
         if (read.Delivered == 0 || read.Stopped)
             break;
-        AnalyseChunk(*chunk, read.FileOffset / static_cast<std::int64_t>(ChunkSize), read.Delivered,
+        AnalyseChunk(chunk, read.FileOffset / static_cast<std::int64_t>(ChunkSize), read.Delivered,
                      observer);
         // A cut chunk ends the stream.
         if (read.Delivered < ChunkSize) {

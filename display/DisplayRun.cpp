@@ -4,6 +4,7 @@
 #include "base/HexText.h"
 #include "base/IntegerText.h"
 #include "base/Utf8Text.h"
+#include "stream/ChunkQueue.h"
 
 #include <algorithm>
 #include <limits>
@@ -88,11 +89,10 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
     view.SetFontName("Fixedsys");
     chunkCounter_ = 0;
 
-    // Zero-filled, so a partial first chunk never shows memory the run did not fill.
-    const auto chunk = std::make_unique<TChunk>();
     // Opened at the first pass, so a count below one opens nothing, and kept
     // open to the end of the run.
     TStreamReader reader;
+    TChunkQueue chunks(reader);
 
     while (MoreChunks(settings, chunkCounter_)) {
         if (!reader.IsOpen()) {
@@ -106,7 +106,7 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
         } else if (!reader.KeepGoing(chunkCounter_)) {
             throw EAbort("");
         }
-        const TChunkRead read = reader.Read(chunkCounter_, *chunk);
+        const auto [chunk, read] = chunks.Next(chunkCounter_);
         // A stop is not the stream's end: what the cut read brought is not shown.
         if (read.Stopped)
             throw EAbort("");
@@ -114,8 +114,8 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
         if (read.Delivered < RecordTableOffset)
             break;
 
-        const std::uint32_t recordCount = RecordCount(*chunk);
-        const std::span<const std::uint8_t, 4> firstBytes(chunk->data(), 4);
+        const std::uint32_t recordCount = RecordCount(chunk);
+        const std::span<const std::uint8_t, 4> firstBytes(chunk.data(), 4);
         targets.RecordLabel.SetCaption(RecordCaption(recordCount));
         targets.FirstBytesLabel.SetCaption(FirstBytesCaption(firstBytes));
         if (targets.Observer)
@@ -129,13 +129,13 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
         std::int64_t cursor = FirstPayloadOffset(recordCount);
         const std::size_t listable = ListableRecords(recordCount, read.Delivered);
         for (std::size_t index = 0; index < listable; ++index) {
-            const TRecordHeader header = DecodeRecordHeader(*chunk, index);
+            const TRecordHeader header = DecodeRecordHeader(chunk, index);
             // The size filter runs whatever the type filter decided, so a
             // malformed expression stops the run even for hidden types.
             const bool typeShown = TypePasses(settings, header.Type);
             const bool sizeShown = SizePasses(settings.SizeExpression, header.Size);
             if (typeShown && sizeShown) {
-                const TRecordLine line = FormatRecordLine(header, *chunk, cursor, read.Delivered);
+                const TRecordLine line = FormatRecordLine(header, chunk, cursor, read.Delivered);
                 view.AddLine(line.Text());
                 if (colour)
                     for (const TColourSpan& span : line.Spans()) {

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace ravelin {
@@ -127,6 +128,27 @@ TChunkRead TStreamReader::Read(std::int64_t index, TChunk& chunk)
     }
     const std::size_t delivered = ReadSequential(index, chunk);
     return {delivered, wanted, stopped_};
+}
+
+std::optional<std::array<TChunkRead, 2>> TStreamReader::ReadTwoWhole(std::int64_t index,
+                                                                     TChunk& first, TChunk& second)
+{
+    const std::int64_t wanted = start_ + ChunkBytes * index;
+    // The end of a file still being written is left to Read, which asks
+    // again how long the file is.
+    if (fd_ < 0 || index < 0 || !regular_ || wanted + 2 * ChunkBytes > length_)
+        return std::nullopt;
+    std::array<iovec, 2> into{iovec{first.data(), ChunkSize}, iovec{second.data(), ChunkSize}};
+    ssize_t got = 0;
+    do
+        got = ::preadv(fd_, into.data(), static_cast<int>(into.size()),
+                       static_cast<off_t>(base_ + wanted));
+    while (got < 0 && errno == EINTR);
+    if (got < static_cast<ssize_t>(2 * ChunkSize))
+        return std::nullopt;
+    bytesRead_ += got;
+    return std::array<TChunkRead, 2>{TChunkRead{ChunkSize, wanted},
+                                     TChunkRead{ChunkSize, wanted + ChunkBytes}};
 }
 
 TRunProgressFacts TStreamReader::Progress(std::int64_t chunksDone) const

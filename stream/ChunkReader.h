@@ -3,6 +3,7 @@
 #include "stream/Chunk.h"
 #include "stream/RunProgress.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -77,6 +78,13 @@ public:
 
     // Brings chunk `index` of the run into `chunk`; index >= 0.
     TChunkRead Read(std::int64_t index, TChunk& chunk);
+    // Brings chunks index and index + 1 of the run into first and second
+    // with one system call, when the file is regular and holds both whole as
+    // far as it is known to reach: both buffers then hold what a Read of
+    // each would leave. Nothing otherwise, nor when the file delivered less
+    // after all: the run then reads chunk index alone.
+    std::optional<std::array<TChunkRead, 2>> ReadTwoWhole(std::int64_t index, TChunk& first,
+                                                          TChunk& second);
 
     // The run's hook, given before Open. With one, a FIFO opens at once,
     // whether or not a writer has it open yet, and a pipe, FIFO or device is

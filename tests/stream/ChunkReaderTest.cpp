@@ -1,4 +1,5 @@
 #include "stream/ChunkReader.h"
+#include "stream/ChunkQueue.h"
 
 #include "base/Exceptions.h"
 #include "tests/support/ChunkBuilder.h"
@@ -293,6 +294,17 @@ TEST(ChunkReader, MatchesTheRepeatedReadsOnAnyFileLength)
             pipeRun.Start(offsetText);
             auto fileChunk = FilledChunk(0xEE);
             auto pipeChunk = FilledChunk(0xEE);
+            // The queue's buffers start zero-filled, and its file run reads
+            // two chunks at a time wherever the file holds both.
+            TStreamReader queuedFileRun;
+            ASSERT_TRUE(queuedFileRun.Open(temp.Name(), messages));
+            queuedFileRun.Start(offsetText);
+            TChunkQueue queuedFile(queuedFileRun);
+            const TPipeWriter queuedPipeWriter(file);
+            TStreamReader queuedPipeRun;
+            ASSERT_TRUE(queuedPipeRun.Adopt(queuedPipeWriter.ReadEnd(), "pipe", messages));
+            queuedPipeRun.Start(offsetText);
+            TChunkQueue queuedPipe(queuedPipeRun);
 
             for (std::int32_t index = 0; index < Indexes; ++index) {
                 SCOPED_TRACE(testing::Message()
@@ -317,6 +329,16 @@ TEST(ChunkReader, MatchesTheRepeatedReadsOnAnyFileLength)
                 EXPECT_TRUE(*pipeChunk == *expected) << "pipe run";
                 EXPECT_EQ(fromPipe.Delivered, delivered);
                 EXPECT_EQ(fromPipe.FileOffset, wanted);
+
+                auto expectedFromZero = FilledChunk(0);
+                ReadNaively(temp.Name(), offset, index, *expectedFromZero);
+                for (TChunkQueue* queue : {&queuedFile, &queuedPipe}) {
+                    const auto [chunk, read] = queue->Next(index);
+                    EXPECT_TRUE(chunk == *expectedFromZero)
+                        << (queue == &queuedFile ? "queued file run" : "queued pipe run");
+                    EXPECT_EQ(read.Delivered, delivered);
+                    EXPECT_EQ(read.FileOffset, wanted);
+                }
             }
         }
     }
@@ -397,6 +419,34 @@ TEST(ChunkReader, FollowsAFileThatGrows)
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, ChunkSize, ChunkSize));
     EXPECT_EQ(reader.Read(2, *chunk).Delivered, ChunkSize);
     EXPECT_EQ(reader.Read(3, *chunk).Delivered, 0u);
+}
+
+// The queue reads two chunks at once only as far as the file was last known
+// to reach; at that end it reads one, and so learns how far the file grew.
+TEST(ChunkReader, TheQueueFollowsAFileThatGrows)
+{
+    const auto data = PatternBytes(5 * ChunkSize, 13);
+    const TTempFile temp{std::span(data).first(ChunkSize + 100)};
+    TRecordedMessages messages;
+    TStreamReader reader;
+    ASSERT_TRUE(reader.Open(temp.Name(), messages));
+    reader.Start("0");
+    TChunkQueue queue(reader);
+    EXPECT_EQ(queue.Next(0).Read.Delivered, ChunkSize);
+    {
+        std::ofstream out(temp.Path(), std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(data.data()) + ChunkSize + 100,
+                  static_cast<std::streamsize>(4 * ChunkSize - 100));
+    }
+    for (std::int64_t index = 1; index < 5; ++index) {
+        SCOPED_TRACE(testing::Message() << "index " << index);
+        const auto [chunk, read] = queue.Next(index);
+        EXPECT_EQ(read.Delivered, ChunkSize);
+        EXPECT_EQ(read.FileOffset, index * std::int64_t{ChunkSize});
+        EXPECT_TRUE(
+            ChunkHolds(chunk, 0, data, static_cast<std::size_t>(index) * ChunkSize, ChunkSize));
+    }
+    EXPECT_EQ(queue.Next(5).Read.Delivered, 0u);
 }
 
 // A regular file handed over as a descriptor is a stream from where the
