@@ -1,20 +1,25 @@
 // What a listing cannot avoid, for bench/whole-stream to set beside cat and
-// ravelin-dump --all: every chunk read through the run's reader, and with
-// `touch` also every record header and every audio or video payload window
-// loaded, as the listing must, but nothing formatted. The gap from cat to
-// `touch` is what no formatter can win back.
+// ravelin-dump --all: every chunk read as a run reads it; with `touch` also
+// every record header and every audio or video payload window loaded, as the
+// listing must, but nothing formatted; with `write` also a line of the
+// listing's width put out for each record, through the terminal tool's
+// output buffer, but with nothing in it. The gap from cat to `write` is what
+// no formatter can win back.
 //
-//   ravelin-listing-floor read|touch FILE
+//   ravelin-listing-floor read|touch|write FILE
+#include "cli/OutputBuffer.h"
 #include "lines/LineColumns.h"
+#include "stream/ChunkQueue.h"
 #include "stream/ChunkReader.h"
 #include "stream/RecordHeader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
-#include <memory>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace ravelin {
 namespace {
@@ -27,9 +32,16 @@ public:
     }
 };
 
-// The sum of the bytes a listing of the chunk shows.
-std::uint64_t TouchChunk(const TChunk& chunk, std::size_t delivered)
+// The sum of the bytes a listing of the chunk shows; with `out`, a blank
+// line for each record.
+std::uint64_t TouchChunk(const TChunk& chunk, std::size_t delivered, TOutputBuffer* out)
 {
+    static constexpr auto Blank = [] {
+        std::array<char, RecordLineWidth + 1> line{};
+        line.fill(' ');
+        line.back() = '\n';
+        return line;
+    }();
     const std::uint32_t recordCount = RecordCount(chunk);
     std::int64_t cursor = FirstPayloadOffset(recordCount);
     std::uint64_t sum = 0;
@@ -37,6 +49,8 @@ std::uint64_t TouchChunk(const TChunk& chunk, std::size_t delivered)
     for (std::size_t index = 0; index < listable; ++index) {
         const TRecordHeader header = DecodeRecordHeader(chunk, index);
         sum += header.Raw[8] + header.Size;
+        if (out)
+            out->Append(std::string_view(Blank.data(), Blank.size()));
         if (!IsAudioOrVideo(header.Type))
             continue;
         const std::int64_t first = cursor - static_cast<std::int64_t>(PayloadWindowBefore);
@@ -56,17 +70,20 @@ int Run(std::string_view mode, std::string_view fileName)
     if (!reader.Open(fileName, messages))
         return 1;
     reader.Start("0");
-    const auto chunk = std::make_unique<TChunk>();
-    const bool touch = mode == "touch";
+    TChunkQueue chunks(reader);
+    const bool touch = mode != "read";
+    TOutputBuffer output(STDOUT_FILENO);
+    TOutputBuffer* const out = mode == "write" ? &output : nullptr;
     std::uint64_t sum = 0;
     for (std::int64_t index = 0;; ++index) {
-        const TChunkRead read = reader.Read(index, *chunk);
+        const auto [chunk, read] = chunks.Next(index);
         if (read.Delivered < RecordTableOffset)
             break;
-        sum += touch ? TouchChunk(*chunk, read.Delivered) : (*chunk)[0];
+        sum += touch ? TouchChunk(chunk, read.Delivered, out) : chunk[0];
     }
-    // Printed, so that no load can be left out.
-    std::printf("%llu\n", static_cast<unsigned long long>(sum));
+    output.Flush();
+    // Told, so that no load can be left out.
+    std::cerr << sum << '\n';
     return 0;
 }
 
@@ -76,8 +93,8 @@ int Run(std::string_view mode, std::string_view fileName)
 int main(int argc, char** argv)
 {
     const std::string_view mode = argc == 3 ? argv[1] : "";
-    if (mode != "read" && mode != "touch") {
-        std::cerr << "usage: ravelin-listing-floor read|touch FILE\n";
+    if (mode != "read" && mode != "touch" && mode != "write") {
+        std::cerr << "usage: ravelin-listing-floor read|touch|write FILE\n";
         return 2;
     }
     return ravelin::Run(mode, argv[2]);
