@@ -398,6 +398,16 @@ TEST(ChunkReader, KeepsTheFileOpenForTheRun)
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 2 * ChunkSize, 10));
 }
 
+// A recording being written grows: appends what `data` holds beyond the
+// file's present length.
+void AppendRest(const TTempFile& temp, const std::vector<std::uint8_t>& data)
+{
+    const auto length = static_cast<std::size_t>(std::filesystem::file_size(temp.Path()));
+    std::ofstream out(temp.Path(), std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(data.data()) + length,
+              static_cast<std::streamsize>(data.size() - length));
+}
+
 // A recording still being written: what was added after the open is read
 // when the run gets there.
 TEST(ChunkReader, FollowsAFileThatGrows)
@@ -410,11 +420,7 @@ TEST(ChunkReader, FollowsAFileThatGrows)
     reader.Start("0");
     auto chunk = FilledChunk(0xEE);
     EXPECT_EQ(reader.Read(0, *chunk).Delivered, ChunkSize);
-    {
-        std::ofstream out(temp.Path(), std::ios::binary | std::ios::app);
-        out.write(reinterpret_cast<const char*>(data.data()) + ChunkSize + 100,
-                  static_cast<std::streamsize>(2 * ChunkSize - 100));
-    }
+    AppendRest(temp, data);
     EXPECT_EQ(reader.Read(1, *chunk).Delivered, ChunkSize);
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, ChunkSize, ChunkSize));
     EXPECT_EQ(reader.Read(2, *chunk).Delivered, ChunkSize);
@@ -433,11 +439,7 @@ TEST(ChunkReader, TheQueueFollowsAFileThatGrows)
     reader.Start("0");
     TChunkQueue queue(reader);
     EXPECT_EQ(queue.Next(0).Read.Delivered, ChunkSize);
-    {
-        std::ofstream out(temp.Path(), std::ios::binary | std::ios::app);
-        out.write(reinterpret_cast<const char*>(data.data()) + ChunkSize + 100,
-                  static_cast<std::streamsize>(4 * ChunkSize - 100));
-    }
+    AppendRest(temp, data);
     for (std::int64_t index = 1; index < 5; ++index) {
         SCOPED_TRACE(testing::Message() << "index " << index);
         const auto [chunk, read] = queue.Next(index);
