@@ -15,7 +15,7 @@ struct TQueuedChunk {
 };
 
 // A run's chunks in turn, two to a system call where a regular file holds
-// both whole. Each read costs a system call's entry and exit besides its
+// both whole and the run asked for both. Each read costs a system call's entry and exit besides its
 // copy, and on a virtual machine that is no small part of it: reading two at
 // once took a sixteenth off --check and --summary and a fortieth off a
 // listing. Two and not more: in a bare read loop four were no faster, and

@@ -135,8 +135,9 @@ std::optional<std::array<TChunkRead, 2>> TStreamReader::ReadTwoWhole(std::int64_
 {
     const std::int64_t wanted = start_ + ChunkBytes * index;
     // The end of a file still being written is left to Read, which asks
-    // again how long the file is.
-    if (fd_ < 0 || index < 0 || !regular_ || wanted + 2 * ChunkBytes > length_)
+    // again how long the file is; and a run's last chunk is read alone.
+    if (fd_ < 0 || index < 0 || !regular_ || wanted + 2 * ChunkBytes > length_ ||
+        (chunksAsked_ && index + 1 >= *chunksAsked_))
         return std::nullopt;
     std::array<iovec, 2> into{iovec{first.data(), ChunkSize}, iovec{second.data(), ChunkSize}};
     ssize_t got = 0;

@@ -80,9 +80,9 @@ public:
     TChunkRead Read(std::int64_t index, TChunk& chunk);
     // Brings chunks index and index + 1 of the run into first and second
     // with one system call, when the file is regular and holds both whole as
-    // far as it is known to reach: both buffers then hold what a Read of
-    // each would leave. Nothing otherwise, nor when the file delivered less
-    // after all: the run then reads chunk index alone.
+    // far as it is known to reach and the run asked for both: both buffers
+    // then hold what a Read of each would leave. Nothing otherwise, nor when
+    // the file delivered less after all: the run then reads chunk index alone.
     std::optional<std::array<TChunkRead, 2>> ReadTwoWhole(std::int64_t index, TChunk& first,
                                                           TChunk& second);
 

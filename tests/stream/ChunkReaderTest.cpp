@@ -492,6 +492,26 @@ private:
     std::function<bool(const TRunProgressFacts&)> answer_;
 };
 
+// Reading two chunks at once never reads past the chunks a run asked for:
+// a window's run of one chunk reads one.
+TEST(ChunkReader, TheQueueReadsNoChunkPastTheCountAsked)
+{
+    const TTempFile temp(PatternBytes(6 * ChunkSize, 14));
+    for (const std::int64_t asked : {1, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << "asked " << asked);
+        TScriptedProgress progress([](const TRunProgressFacts&) { return true; });
+        TRecordedMessages messages;
+        TStreamReader reader;
+        reader.SetProgress(&progress, asked);
+        ASSERT_TRUE(reader.Open(temp.Name(), messages));
+        reader.Start("0");
+        TChunkQueue queue(reader);
+        for (std::int64_t index = 0; index < asked; ++index)
+            EXPECT_EQ(queue.Next(index).Read.Delivered, ChunkSize);
+        EXPECT_EQ(reader.Progress(asked).BytesRead, asked * std::int64_t{ChunkSize});
+    }
+}
+
 std::string FifoBeside(const TTempFile& temp)
 {
     const std::string fifo = (temp.Path().parent_path() / "live.ty").string();
