@@ -8,17 +8,6 @@
 
 namespace ravelin {
 
-// Record header bytes 8-15: a big-endian timestamp in nanoseconds, on every
-// record.
-constexpr std::uint64_t RecordTimestamp(const TRecordHeader& header) noexcept
-{
-    const auto& raw = header.Raw;
-    return (std::uint64_t{raw[8]} << 56) | (std::uint64_t{raw[9]} << 48) |
-           (std::uint64_t{raw[10]} << 40) | (std::uint64_t{raw[11]} << 32) |
-           (std::uint64_t{raw[12]} << 24) | (std::uint64_t{raw[13]} << 16) |
-           (std::uint64_t{raw[14]} << 8) | std::uint64_t{raw[15]};
-}
-
 // An MPEG PES header, as audio and video payloads may begin with one:
 //
 //   byte  content

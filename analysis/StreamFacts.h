@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/Problems.h"
 #include "lines/RecordKind.h"
 #include "stream/Chunk.h"
 #include "stream/RecordHeader.h"
@@ -44,35 +45,8 @@ struct TRecordFacts {
     std::optional<std::uint64_t> Pts; // from the PES header the payload begins with
 
     TRecordKind Kind() const noexcept { return RecordKind(Header.Type, Header.Subtype); }
-    std::int64_t HeaderOffset() const noexcept
-    {
-        return ChunkFileOffset +
-               static_cast<std::int64_t>(RecordTableOffset + RecordHeaderSize * Index);
-    }
+    std::int64_t HeaderOffset() const noexcept { return HeaderFileOffset(ChunkFileOffset, Index); }
 };
-
-// What a damaged recording shows, in the order a check reports them within
-// a chunk: the chunk's own problems, then its records'.
-enum class TProblemKind : std::uint8_t {
-    FileCut,              // the stream ends inside the chunk
-    TableTooLarge,        // a record count above 8191, not in a master chunk
-    MasterChunkMisplaced, // a master chunk where no 512 MiB part begins
-    ZeroChunk,            // 131072 zero bytes
-    PayloadOverrun,       // the chunk's first audio or video payload that ends past the chunk
-    PesHeaderMissing,     // a PES-header record whose payload does not begin with one
-    UnknownType,          // a type byte no recorder writes
-};
-
-inline constexpr std::array ProblemKinds{
-    TProblemKind::FileCut,     TProblemKind::TableTooLarge,  TProblemKind::MasterChunkMisplaced,
-    TProblemKind::ZeroChunk,   TProblemKind::PayloadOverrun, TProblemKind::PesHeaderMissing,
-    TProblemKind::UnknownType,
-};
-
-// "file-cut", "table-too-large", ... as reports name them.
-std::string_view ProblemName(TProblemKind kind) noexcept;
-// Whether the problem belongs to one record rather than to its chunk.
-bool IsRecordProblem(TProblemKind kind) noexcept;
 
 struct TProblem {
     TProblemKind Kind = TProblemKind::FileCut;

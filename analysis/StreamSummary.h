@@ -41,8 +41,8 @@ struct TStreamSummary {
     std::int64_t OtherRecords = 0;
     // Every type and subtype seen, by type and then subtype.
     std::vector<TTypeTotals> Types;
-    // Problems found, by kind (ProblemKinds order).
-    std::array<std::int64_t, ProblemKinds.size()> Problems{};
+    // Problems found, in the order of the problem table.
+    std::array<std::int64_t, ProblemTable.size()> Problems{};
 
     // Seconds from the first to the last PTS of the video, or of the audio
     // when the video has none.

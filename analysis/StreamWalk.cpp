@@ -13,15 +13,13 @@
 namespace ravelin {
 namespace {
 
-constexpr std::uint8_t VideoPesSubtype = 0x6;
-constexpr std::uint8_t AudioPesSubtype = 0x3;
-
-// The types recorders write: captions, extended data services, two kinds of
-// other data, audio and video.
-constexpr bool KnownType(std::uint8_t type) noexcept
+// "0x01, 0x02, ...": the types recorders write.
+std::string KnownTypesText()
 {
-    return type == 0x01 || type == 0x02 || type == 0x03 || type == 0x05 || type == AudioType ||
-           type == VideoType;
+    std::string text;
+    for (const TRecordType& type : RecordTypes)
+        text += (text.empty() ? "" : ", ") + HexLiteral(type.Type);
+    return text;
 }
 
 bool AllZero(const TChunk& chunk) noexcept
@@ -34,12 +32,6 @@ bool AllZero(const TChunk& chunk) noexcept
         bits |= word;
     }
     return bits == 0;
-}
-
-std::string Hex(std::uint8_t byte)
-{
-    const auto digits = Hex2(byte);
-    return "0x" + std::string(digits.data(), digits.size());
 }
 
 std::string Number(std::int64_t value)
@@ -99,18 +91,16 @@ public:
                                  " bytes past the chunk");
             }
             CheckPesHeader(record);
-            if (!KnownType(record.Header.Type))
+            if (!FindRecordType(record.Header.Type))
                 ReportRecord(record, TProblemKind::UnknownType,
-                             "type " + Hex(record.Header.Type) +
-                                 " is none of 0x01, 0x02, 0x03, 0x05, 0xC0, 0xE0");
+                             "type " + HexLiteral(record.Header.Type) + " is none of " +
+                                 KnownTypesText());
             if (media)
                 cursor += record.Header.Size;
         }
     }
 
 private:
-    static constexpr auto ChunkBytes = static_cast<std::int64_t>(ChunkSize);
-
     static std::int64_t Bytes(std::size_t count) noexcept
     {
         return static_cast<std::int64_t>(count);
@@ -128,10 +118,9 @@ private:
     void CheckPesHeader(const TRecordFacts& record)
     {
         const TRecordHeader& header = record.Header;
-        const bool video = header.Type == VideoType && header.Subtype == VideoPesSubtype;
-        const bool audio = header.Type == AudioType && header.Subtype == AudioPesSubtype;
-        if (!video && !audio)
+        if (!IsPesHeaderRecord(header.Type, header.Subtype))
             return;
+        const bool video = header.Type == VideoType;
         // The start code and stream id, or as much of them as the payload has.
         const std::size_t wanted = std::min<std::size_t>(4, header.Size);
         const auto start = Delivered(record.Cursor, wanted);
@@ -141,8 +130,8 @@ private:
         const std::uint8_t lastId = video ? LastVideoStreamId : LastAudioStreamId;
         if (BeginsPesHeader(start, firstId, lastId))
             return;
-        const std::string what = std::string(video ? "video" : "audio") + " subtype " +
-                                 Hex(header.Subtype) + " payload ";
+        const std::string what = std::string(FindRecordType(header.Type)->Name) + " subtype " +
+                                 HexLiteral(header.Subtype) + " payload ";
         const std::string wantedText = "00 00 01 and a stream id " +
                                        HexBytes(std::span(&firstId, 1)) + "-" +
                                        HexBytes(std::span(&lastId, 1));
@@ -189,7 +178,7 @@ void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivere
 {
     TChunkFacts facts;
     facts.Number = number;
-    facts.FileOffset = number * static_cast<std::int64_t>(ChunkSize);
+    facts.FileOffset = ChunkFileOffset(number);
     facts.Delivered = std::min(delivered, ChunkSize);
     // Fewer than 4 bytes hold no record count: the rest of the buffer is an
     // earlier chunk's.
@@ -223,8 +212,7 @@ std::int64_t WalkStream(TStreamReader& reader, std::optional<std::int64_t> count
         // not told, and the walk ends.
         if (read.Delivered == 0 || read.Stopped)
             break;
-        AnalyseChunk(chunk, read.FileOffset / static_cast<std::int64_t>(ChunkSize), read.Delivered,
-                     observer);
+        AnalyseChunk(chunk, ChunkNumberAt(read.FileOffset), read.Delivered, observer);
         // A cut chunk ends the stream.
         if (read.Delivered < ChunkSize) {
             ++walked;

@@ -14,22 +14,9 @@ namespace ravelin {
 // the file delivered the first `delivered` bytes (1 to 131072): the chunk's
 // facts, its problems, then each record the listing would show with its
 // decoded timestamp and PTS, and the record's problems. Nothing outside the
-// delivered bytes is read.
-//
-//   problem                 found when
-//   file-cut                fewer than 131072 bytes were delivered
-//   table-too-large         the record count is above 8191 and the chunk is
-//                           not a master chunk
-//   master-chunk-misplaced  a master chunk's number is not a multiple of 4096
-//   zero-chunk              all 131072 bytes are zero
-//   payload-overrun         the first audio or video record whose payload
-//                           ends past the chunk (cursor + size > 131072)
-//   pes-header-missing      a video record of subtype 6 or an audio record of
-//                           subtype 3 whose payload does not begin 00 00 01
-//                           and a stream id (E0-EF video, C0-DF audio); not
-//                           judged where those bytes lie past the delivered
-//                           ones (the cut or the overrun says why)
-//   unknown-type            a type byte other than 01, 02, 03, 05, C0, E0
+// delivered bytes is read. The problems are those of the problem table
+// (analysis/Problems.h). A PES-header record whose first payload bytes lie
+// past the delivered ones is not judged: the cut or the overrun says why.
 void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
                   TStreamObserver& observer);
 

@@ -15,4 +15,10 @@ std::string HexBytes(std::span<const std::uint8_t> bytes)
     return text;
 }
 
+std::string HexLiteral(std::uint8_t byte)
+{
+    const auto digits = Hex2(byte);
+    return {'0', 'x', digits[0], digits[1]};
+}
+
 } // namespace ravelin

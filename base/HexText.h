@@ -38,4 +38,7 @@ constexpr std::array<char, 5> Hex5(std::uint32_t value) noexcept
 // "25 00 1A 3F": each byte as two digits, separated by single spaces.
 std::string HexBytes(std::span<const std::uint8_t> bytes);
 
+// "0xC0": one byte as messages write it.
+std::string HexLiteral(std::uint8_t byte);
+
 } // namespace ravelin

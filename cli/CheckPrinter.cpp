@@ -9,11 +9,12 @@ namespace ravelin {
 void TCheckPrinter::ProblemFound(const TProblem& problem)
 {
     ++reported_;
-    const bool record = IsRecordProblem(problem.Kind);
+    const TProblemEntry& entry = Problem(problem.Kind);
+    const bool record = entry.Place == TProblemPlace::Record;
     if (json_) {
         TJsonWriter json(out_);
         json.BeginObject()
-            .String("problem", ProblemName(problem.Kind))
+            .String("problem", entry.Name)
             .Integer("chunk", problem.Chunk)
             .Integer("file_offset", problem.FileOffset);
         if (record)
@@ -28,7 +29,7 @@ void TCheckPrinter::ProblemFound(const TProblem& problem)
     if (record)
         line += " record " + std::to_string(problem.Index);
     line += ": ";
-    line += ProblemName(problem.Kind);
+    line += entry.Name;
     line += ": " + problem.Detail + "\n";
     out_.Append(line);
 }

@@ -108,11 +108,6 @@ std::span<const std::uint8_t> WindowPayload(const TPayloadWindow& window) noexce
     return std::span(window.Bytes).subspan(TPayloadWindow::PayloadStart, count);
 }
 
-std::int64_t ChunkNumber(std::int64_t fileOffset) noexcept
-{
-    return fileOffset / static_cast<std::int64_t>(ChunkSize);
-}
-
 } // namespace
 
 void AppendJsonString(TOutputBuffer& out, std::string_view text)
@@ -152,7 +147,7 @@ void AppendJsonString(TOutputBuffer& out, std::string_view text)
 void TJsonLinesWriter::ChunkShown(const TChunkShown& chunk)
 {
     THexText hex;
-    Member(out_, "{\"chunk\":", ChunkNumber(chunk.FileOffset));
+    Member(out_, "{\"chunk\":", ChunkNumberAt(chunk.FileOffset));
     Member(out_, ",\"file_offset\":", chunk.FileOffset);
     Member(out_, ",\"records\":", std::int64_t{chunk.RecordCount});
     Member(out_, ",\"first_bytes\":", HexText(chunk.FirstBytes, hex));
@@ -166,18 +161,16 @@ void TJsonLinesWriter::RecordShown(const TRecordShown& record)
     const TRecordLine& line = record.Line;
     THexText hex;
 
-    Member(out_, "{\"chunk\":", ChunkNumber(record.ChunkFileOffset));
+    Member(out_, "{\"chunk\":", ChunkNumberAt(record.ChunkFileOffset));
     Member(out_, ",\"index\":", static_cast<std::int64_t>(record.Index));
     Member(out_, ",\"type\":", std::int64_t{header.Type});
     Member(out_, ",\"subtype\":", std::int64_t{header.Subtype});
     Member(out_, ",\"size\":", std::int64_t{header.Size});
     Member(out_, ",\"kind\":", line.Kind.Name());
     Member(out_, ",\"header\":", HexText(header.Raw, hex));
-    Member(out_, ",\"header_offset\":",
-           record.ChunkFileOffset +
-               static_cast<std::int64_t>(RecordTableOffset + RecordHeaderSize * record.Index));
+    Member(out_, ",\"header_offset\":", HeaderFileOffset(record.ChunkFileOffset, record.Index));
     Member(out_, ",\"timestamp_ns\":", RecordTimestamp(header));
-    if (line.Kind.IsMedia()) {
+    if (IsAudioOrVideo(header.Type)) {
         Member(out_, ",\"payload_offset\":", record.ChunkFileOffset + record.Cursor);
         Member(out_, ",\"payload_start\":", PayloadStart(line.Window, hex));
         // The window holds 16 payload bytes, more than a PES header's 14.

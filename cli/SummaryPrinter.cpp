@@ -42,9 +42,9 @@ void PrintJson(TOutputBuffer& out, const TStreamSummary& summary)
     if (const auto duration = summary.DurationSeconds())
         json.Fixed3("duration_s", *duration);
     json.BeginObject("problems");
-    for (const TProblemKind kind : ProblemKinds)
-        if (summary.ProblemCount(kind) > 0)
-            json.Integer(ProblemName(kind), summary.ProblemCount(kind));
+    for (const TProblemEntry& problem : ProblemTable)
+        if (summary.ProblemCount(problem.Kind) > 0)
+            json.Integer(problem.Name, summary.ProblemCount(problem.Kind));
     json.EndObject().EndObject();
     out.Append('\n');
 }
@@ -72,12 +72,6 @@ std::string MediaRow(const char* kind, const TMediaTotals& media)
                   PtsTime(media.PtsMin).c_str(), PtsTime(media.PtsMax).c_str());
 }
 
-std::string HexByte(std::uint8_t byte)
-{
-    const auto digits = Hex2(byte);
-    return "0x" + std::string(digits.data(), digits.size());
-}
-
 void PrintText(TOutputBuffer& out, const TStreamSummary& summary)
 {
     std::string text;
@@ -98,18 +92,19 @@ void PrintText(TOutputBuffer& out, const TStreamSummary& summary)
     if (!summary.Types.empty())
         text += "\ntype  subtype  kind     records         bytes\n";
     for (const TTypeTotals& type : summary.Types)
-        text += Format("%s  0x%-5X  %-7s %8" PRId64 " %13" PRIu64 "\n", HexByte(type.Type).c_str(),
-                       unsigned{type.Subtype}, std::string(type.Kind.Name()).c_str(), type.Records,
-                       type.Bytes);
+        text += Format("%s  0x%-5X  %-7s %8" PRId64 " %13" PRIu64 "\n",
+                       HexLiteral(type.Type).c_str(), unsigned{type.Subtype},
+                       std::string(type.Kind.Name()).c_str(), type.Records, type.Bytes);
 
     std::int64_t problems = 0;
     std::string byKind;
-    for (const TProblemKind kind : ProblemKinds) {
-        if (summary.ProblemCount(kind) == 0)
+    for (const TProblemEntry& problem : ProblemTable) {
+        const std::int64_t count = summary.ProblemCount(problem.Kind);
+        if (count == 0)
             continue;
-        problems += summary.ProblemCount(kind);
+        problems += count;
         byKind += byKind.empty() ? ": " : ", ";
-        byKind += std::string(ProblemName(kind)) + " " + std::to_string(summary.ProblemCount(kind));
+        byKind += std::string(problem.Name) + " " + std::to_string(count);
     }
     text += problems == 0 ? "\nproblems  none\n"
                           : "\nproblems  " + std::to_string(problems) + byKind + "\n";

@@ -98,7 +98,7 @@ public:
         Require(problem.FileOffset == chunk_.FileOffset);
         Require(!problem.Detail.empty());
         const auto kind = static_cast<int>(problem.Kind);
-        if (IsRecordProblem(problem.Kind)) {
+        if (Problem(problem.Kind).Place == TProblemPlace::Record) {
             // It follows the record it belongs to.
             Require(recordsSeen_ && problem.Index == record_.Index);
             Require(problem.Index < chunk_.Records);
@@ -142,7 +142,7 @@ public:
     TMediaTotals Audio;
     TMediaTotals Other;
     std::map<std::pair<std::uint8_t, std::uint8_t>, std::pair<std::int64_t, std::uint64_t>> Types;
-    std::array<std::int64_t, ProblemKinds.size()> Problems{};
+    std::array<std::int64_t, ProblemTable.size()> Problems{};
     std::vector<TEvent> Events;
 
 private:

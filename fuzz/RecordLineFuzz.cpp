@@ -56,7 +56,7 @@ std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
             const TRecordLine line = FormatRecordLine(header, *chunk, cursor, delivered);
             if (line.Text().size() != RecordLineWidth || line.Size != header.Size)
                 std::abort();
-            if (line.Kind.IsMedia() && !WindowAgreesWithText(line))
+            if (IsAudioOrVideo(header.Type) && !WindowAgreesWithText(line))
                 std::abort();
             for (const TColourSpan& span : line.Spans())
                 if (span.Start < 0 || span.Length <= 0 || span.Start + span.Length > 136 ||

@@ -1,7 +1,7 @@
 #include "RecordKind.h"
 
 #include "base/HexText.h"
-#include "stream/RecordHeader.h"
+#include "stream/RecordTypes.h"
 
 #include <algorithm>
 
@@ -25,11 +25,11 @@ constexpr std::array<TKindEntry, 5> MediaKinds{{
 constexpr TKindId MediaKindId(std::uint8_t type, std::uint8_t subtype) noexcept
 {
     if (type == AudioType)
-        return subtype == 3 ? TKindId::AudioPes : TKindId::Audio;
+        return subtype == AudioPesSubtype ? TKindId::AudioPes : TKindId::Audio;
     if (type == VideoType)
-        return subtype == 6   ? TKindId::VideoPes
-               : subtype == 7 ? TKindId::VideoSequence
-                              : TKindId::Video;
+        return subtype == VideoPesSubtype   ? TKindId::VideoPes
+               : subtype == SequenceSubtype ? TKindId::VideoSequence
+                                            : TKindId::Video;
     return TKindId::Other;
 }
 

@@ -35,7 +35,6 @@ struct TRecordKind {
     {
         return Text().substr(1, Id == TKindId::Other ? 4 : 5);
     }
-    bool IsMedia() const noexcept { return Id != TKindId::Other; }
 };
 
 TRecordKind RecordKind(std::uint8_t type, std::uint8_t subtype) noexcept;

@@ -86,7 +86,7 @@ TRecordLine FormatRecordLine(const TRecordHeader& header, const TChunk& chunk, s
     TRecordLine line;
     line.Kind = RecordKind(header.Type, header.Subtype);
     line.Size = header.Size;
-    const bool media = line.Kind.IsMedia();
+    const bool media = IsAudioOrVideo(header.Type);
     line.Chars = media ? MediaBlank : OtherBlank;
     char* const out = line.Chars.data();
 

@@ -34,11 +34,36 @@ constexpr std::uint32_t RecordCount(const TChunk& chunk) noexcept
     return chunk[0] | (std::uint32_t{chunk[1]} << 8);
 }
 
+// Where record header `index` starts in its chunk.
+constexpr std::size_t RecordHeaderOffset(std::size_t index) noexcept
+{
+    return RecordTableOffset + RecordHeaderSize * index;
+}
+
 // Where the payload of the first audio or video record begins: directly
 // behind the table.
 constexpr std::int64_t FirstPayloadOffset(std::uint32_t recordCount) noexcept
 {
-    return static_cast<std::int64_t>(RecordTableOffset + RecordHeaderSize * recordCount);
+    return static_cast<std::int64_t>(RecordHeaderOffset(recordCount));
+}
+
+// Chunk positions in the file: chunk k starts at 131072 * k.
+inline constexpr auto ChunkBytes = static_cast<std::int64_t>(ChunkSize);
+
+constexpr std::int64_t ChunkFileOffset(std::int64_t chunkNumber) noexcept
+{
+    return chunkNumber * ChunkBytes;
+}
+
+constexpr std::int64_t ChunkNumberAt(std::int64_t fileOffset) noexcept
+{
+    return fileOffset / ChunkBytes;
+}
+
+// Where record header `index` of the chunk at chunkFileOffset starts in the file.
+constexpr std::int64_t HeaderFileOffset(std::int64_t chunkFileOffset, std::size_t index) noexcept
+{
+    return chunkFileOffset + static_cast<std::int64_t>(RecordHeaderOffset(index));
 }
 
 // How many records of the table can be listed: none when the count is more

@@ -17,8 +17,6 @@
 namespace ravelin {
 namespace {
 
-constexpr auto ChunkBytes = static_cast<std::int64_t>(ChunkSize);
-
 // Fills `into` as far as the file goes and returns the bytes delivered;
 // readSome(rest, done) makes one system call. Errors count as the end of the
 // file, as the reads' results are not otherwise examined; a read a signal

@@ -8,7 +8,7 @@ namespace ravelin {
 TRecordHeader DecodeRecordHeader(const TChunk& chunk, std::size_t index) noexcept
 {
     assert(index < MaxRecordCount);
-    const std::size_t at = RecordTableOffset + RecordHeaderSize * index;
+    const std::size_t at = RecordHeaderOffset(index);
 
     TRecordHeader header;
     std::copy_n(chunk.begin() + at, RecordHeaderSize, header.Raw.begin());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stream/Chunk.h"
+#include "stream/RecordTypes.h"
 
 #include <array>
 #include <cstddef>
@@ -17,9 +18,9 @@ using TRecordHeaderBytes = std::array<std::uint8_t, RecordHeaderSize>;
 //   1     7-0   size, bits 11-4
 //   2     7-4   size, bits 3-0
 //   2     3-0   subtype
-//   3     7-0   type: 0xC0 audio, 0xE0 video, anything else "other"
-//   4-15        not interpreted; shown raw (recorders write a big-endian
-//               timestamp in nanoseconds to bytes 8-15)
+//   3     7-0   type (stream/RecordTypes.h): 0xC0 audio, 0xE0 video, ...
+//   4-7         not interpreted; shown raw
+//   8-15        a big-endian timestamp in nanoseconds, on every record
 //
 // The size is decoded alike for every type but is a payload length only for
 // audio and video; other records' payloads are not located.
@@ -30,12 +31,13 @@ struct TRecordHeader {
     std::uint32_t Size = 0; // 0 .. 0xFFFFF
 };
 
-inline constexpr std::uint8_t AudioType = 0xC0;
-inline constexpr std::uint8_t VideoType = 0xE0;
-
-constexpr bool IsAudioOrVideo(std::uint8_t type) noexcept
+// Bytes 8-15, big-endian: nanoseconds.
+constexpr std::uint64_t RecordTimestamp(const TRecordHeader& header) noexcept
 {
-    return type == AudioType || type == VideoType;
+    std::uint64_t timestamp = 0;
+    for (std::size_t i = 8; i < RecordHeaderSize; ++i)
+        timestamp = timestamp << 8 | header.Raw[i];
+    return timestamp;
 }
 
 // Decodes the header at chunk offset 4 + 16 * index; index < MaxRecordCount.

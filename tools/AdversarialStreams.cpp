@@ -2,9 +2,9 @@
 
 #include "stream/Chunk.h"
 #include "stream/RecordHeader.h"
+#include "stream/RecordTypes.h"
 #include "tools/MasterChunk.h"
 #include "tools/Random.h"
-#include "tools/RecordKinds.h"
 #include "tools/StreamGenerator.h"
 
 #include <algorithm>
@@ -84,7 +84,7 @@ std::vector<std::uint8_t> FullTableStream(TRandom& random)
                             EncodeInlineRecordHeader(CaptionType, InlineSubtype, 0x80, 0x80, time));
             break;
         case 3: chunk.SetHeader(i, EncodeRecordHeader(0, BPictureSubtype, VideoType, time)); break;
-        case 4: chunk.SetHeader(i, EncodeRecordHeader(0, MpegPesSubtype, AudioType, time)); break;
+        case 4: chunk.SetHeader(i, EncodeRecordHeader(0, AudioPesSubtype, AudioType, time)); break;
         default: chunk.SetHeader(i, EncodeRecordHeader(0, 0, DataServicesType, time)); break;
         }
     }
@@ -166,7 +166,7 @@ std::vector<std::uint8_t> RunawaySizesStream(TRandom& random)
     chunk.SetHeader(3, EncodeRecordHeader(Largest, ContinuedSubtype, VideoType));
     chunk.SetHeader(4, EncodeRecordHeader(16, MpegDataSubtype, AudioType));
     chunk.SetHeader(5, EncodeRecordHeader(Largest, SequenceSubtype, VideoType));
-    chunk.SetHeader(6, EncodeRecordHeader(5, MpegPesSubtype, AudioType));
+    chunk.SetHeader(6, EncodeRecordHeader(5, AudioPesSubtype, AudioType));
     random.FillNonZero(chunk.From(PayloadStart(Count)));
     std::vector<std::uint8_t> stream;
     chunk.AppendTo(stream);

@@ -1,7 +1,7 @@
 #include "tools/MediaChunker.h"
 
 #include "stream/RecordHeader.h"
-#include "tools/RecordKinds.h"
+#include "stream/RecordTypes.h"
 
 #include <algorithm>
 #include <optional>

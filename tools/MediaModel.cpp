@@ -1,9 +1,9 @@
 #include "tools/MediaModel.h"
 
 #include "stream/RecordHeader.h"
+#include "stream/RecordTypes.h"
 #include "tools/Ac3Frame.h"
 #include "tools/MpegData.h"
-#include "tools/RecordKinds.h"
 
 #include <algorithm>
 #include <span>
@@ -145,7 +145,7 @@ void TMediaModel::AddAudioFrame(std::uint64_t time)
     const std::uint64_t pts = Pts90k(time);
     if (audio_ == TAudioKind::Mpeg) {
         // Stand-alone recorders: the PES header alone, then the frame.
-        TUnit& pes = NewUnit(AudioType, MpegPesSubtype, time);
+        TUnit& pes = NewUnit(AudioType, AudioPesSubtype, time);
         AppendPesHeader(pes.Payload, 0xC0, MpegAudioFrameSize + 10, pts, 7);
         TUnit& frame = NewUnit(AudioType, MpegDataSubtype, time);
         Append(frame.Payload, {0xFF, 0xFD, 0xA4, 0x04}); // Layer II, 192 kbit/s, 48 kHz

@@ -30,8 +30,8 @@ public:
     void ProblemFound(const TProblem& problem) override
     {
         Problems.push_back(problem);
-        std::string text(ProblemName(problem.Kind));
-        if (IsRecordProblem(problem.Kind))
+        std::string text(Problem(problem.Kind).Name);
+        if (Problem(problem.Kind).Place == TProblemPlace::Record)
             text += "@" + std::to_string(problem.Index);
         Texts.push_back(text + ": " + problem.Detail);
     }
@@ -217,7 +217,7 @@ TEST(StreamWalk, ProblemsOfOneChunk)
         for (const TProblem& problem : found.Problems) {
             EXPECT_EQ(problem.Chunk, c.Number);
             EXPECT_EQ(problem.FileOffset, c.Number * 131072);
-            if (IsRecordProblem(problem.Kind)) {
+            if (Problem(problem.Kind).Place == TProblemPlace::Record) {
                 EXPECT_EQ(problem.HeaderOffset,
                           c.Number * 131072 + 4 + 16 * static_cast<std::int64_t>(problem.Index));
             }

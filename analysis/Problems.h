@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace ravelin {
+
+// What a damaged recording shows, in the order a check reports them within
+// a chunk: the chunk's own problems, then its records'.
+enum class TProblemKind : std::uint8_t {
+    FileCut,
+    TableTooLarge,
+    MasterChunkMisplaced,
+    ZeroChunk,
+    PayloadOverrun,
+    PesHeaderMissing,
+    UnknownType,
+};
+
+// Whether a problem belongs to a chunk or to one record of its table.
+enum class TProblemPlace : std::uint8_t { Chunk, Record };
+
+struct TProblemEntry {
+    TProblemKind Kind;
+    std::string_view Name; // as reports name it
+    TProblemPlace Place;
+    std::string_view FoundWhen;
+    std::string_view Meaning; // what it means for a recording
+};
+
+inline constexpr std::array<TProblemEntry, 7> ProblemTable{{
+    {TProblemKind::FileCut, "file-cut", TProblemPlace::Chunk, "the stream ends inside this chunk",
+     "the recording was cut short, by an interrupted copy or a full disk; what the last chunk "
+     "held past the end is lost"},
+    {TProblemKind::TableTooLarge, "table-too-large", TProblemPlace::Chunk,
+     "record count above 8191 in a chunk that is not a master chunk (master: first bytes F5 46 "
+     "7A BD)",
+     "the chunk was overwritten by other data: none of its records can be read, about 128 KiB "
+     "of the programme is gone"},
+    {TProblemKind::MasterChunkMisplaced, "master-chunk-misplaced", TProblemPlace::Chunk,
+     "a master chunk at a chunk number that is not a multiple of 4,096",
+     "parts of recordings were joined badly, or chunks went missing before it: the recorder's "
+     "seek table no longer matches the chunks"},
+    {TProblemKind::ZeroChunk, "zero-chunk", TProblemPlace::Chunk, "all 131,072 bytes are zero",
+     "a gap the recorder or a copy tool filled with zeros: a moment of picture and sound is "
+     "missing"},
+    {TProblemKind::PayloadOverrun, "payload-overrun", TProblemPlace::Record,
+     "the first audio or video record of a chunk whose payload reaches past the chunk's end "
+     "(cursor + size > 131,072)",
+     "the sizes in the table no longer locate the payloads: from this record on, the chunk's "
+     "audio and video cannot be trusted"},
+    {TProblemKind::PesHeaderMissing, "pes-header-missing", TProblemPlace::Record,
+     "a record of a subtype whose payload is a PES header (see Record types) that does not "
+     "begin 00 00 01 with a stream id (E0-EF video, C0-DF audio)",
+     "the table and the payloads disagree: the frames this header announces lose their "
+     "timestamp, and players drop or misplace them"},
+    {TProblemKind::UnknownType, "unknown-type", TProblemPlace::Record,
+     "a type byte that is not one of the record types recorders write (see Record types)",
+     "a table entry no recorder writes: the table is damaged at this record"},
+}};
+
+constexpr const TProblemEntry& Problem(TProblemKind kind) noexcept
+{
+    return ProblemTable[static_cast<std::size_t>(kind)];
+}
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < ProblemTable.size(); ++i)
+            if (static_cast<std::size_t>(ProblemTable[i].Kind) != i)
+                return false;
+        return true;
+    }(),
+    "the table is in the order of the kinds");
+
+} // namespace ravelin
