@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/StreamGenerator.h"
+#include "generator/StreamGenerator.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,7 +4,7 @@
 #include "bench/BenchStream.h"
 #include "display/DisplayRun.h"
 #include "display/MemoryTextView.h"
-#include "tools/StreamGenerator.h"
+#include "generator/StreamGenerator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "MessageBoxes.h"
 #include "bench/BenchStream.h"
 #include "display/DisplayRun.h"
-#include "tools/StreamGenerator.h"
+#include "generator/StreamGenerator.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -14,7 +14,7 @@
 //                        test that the replay fails on such a seed
 #include "fuzz/StreamInputs.h"
 
-#include "tools/StreamGenerator.h"
+#include "generator/StreamGenerator.h"
 
 #include <array>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "analysis/StreamWalk.h"
 
 #include "analysis/StreamSummary.h"
+#include "generator/StreamGenerator.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/Recorders.h"
-#include "tools/StreamGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // ends in a clear listing or message and a documented exit status, never a
 // crash or a hang.
 
+#include "generator/StreamGenerator.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/ExampleChunk.h"
 #include "tests/support/JsonReader.h"
 #include "tests/support/RunTool.h"
-#include "tools/StreamGenerator.h"
 
 #include <gtest/gtest.h>
 

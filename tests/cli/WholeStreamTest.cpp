@@ -2,10 +2,10 @@
 // pipes and standard input, --check on damaged copies of a sound generated
 // stream, --summary, and the PTS against FFmpeg's ty demuxer.
 
+#include "generator/StreamGenerator.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/JsonReader.h"
 #include "tests/support/RunTool.h"
-#include "tools/StreamGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/MasterChunk.h"
+#include "generator/MasterChunk.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "base/CommandLine.h"
 #include "base/IntegerText.h"
-#include "tools/StreamGenerator.h"
+#include "generator/StreamGenerator.h"
 
 #include <array>
 #include <cstddef>

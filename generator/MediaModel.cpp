@@ -1,9 +1,9 @@
-#include "tools/MediaModel.h"
+#include "generator/MediaModel.h"
 
+#include "generator/Ac3Frame.h"
+#include "generator/MpegData.h"
 #include "stream/RecordHeader.h"
 #include "stream/RecordTypes.h"
-#include "tools/Ac3Frame.h"
-#include "tools/MpegData.h"
 
 #include <algorithm>
 #include <span>

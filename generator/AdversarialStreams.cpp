@@ -1,11 +1,11 @@
-#include "tools/AdversarialStreams.h"
+#include "generator/AdversarialStreams.h"
 
+#include "generator/MasterChunk.h"
+#include "generator/Random.h"
+#include "generator/StreamGenerator.h"
 #include "stream/Chunk.h"
 #include "stream/RecordHeader.h"
 #include "stream/RecordTypes.h"
-#include "tools/MasterChunk.h"
-#include "tools/Random.h"
-#include "tools/StreamGenerator.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "tools/StreamGenerator.h"
+#include "generator/StreamGenerator.h"
 
 #include "display/DisplayRun.h"
 #include "display/MemoryTextView.h"

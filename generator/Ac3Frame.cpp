@@ -1,6 +1,6 @@
-#include "tools/Ac3Frame.h"
+#include "generator/Ac3Frame.h"
 
-#include "tools/MpegData.h"
+#include "generator/MpegData.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "tools/Random.h"
+#include "generator/Random.h"
 
 #include <cstddef>
 

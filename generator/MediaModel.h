@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/Random.h"
-#include "tools/StreamGenerator.h"
+#include "generator/Random.h"
+#include "generator/StreamGenerator.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "generator/MasterChunk.h"
+#include "generator/MediaModel.h"
+#include "generator/Random.h"
+#include "generator/StreamGenerator.h"
 #include "stream/Chunk.h"
-#include "tools/MasterChunk.h"
-#include "tools/MediaModel.h"
-#include "tools/Random.h"
-#include "tools/StreamGenerator.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
-#include "tools/StreamGenerator.h"
+#include "generator/StreamGenerator.h"
 
-#include "tools/MasterChunk.h"
-#include "tools/MediaChunker.h"
+#include "generator/MasterChunk.h"
+#include "generator/MediaChunker.h"
 
 #include <algorithm>
 #include <memory>

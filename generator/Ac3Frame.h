@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/Random.h"
+#include "generator/Random.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // The stream generator's public face: realistic streams from options, and
 // (AdversarialStreams.h) streams made to break a reader.
 
+#include "generator/AdversarialStreams.h"
+#include "generator/Random.h"
 #include "stream/Chunk.h"
 #include "stream/RecordHeader.h"
-#include "tools/AdversarialStreams.h"
-#include "tools/Random.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/MpegData.h"
+#include "generator/MpegData.h"
 
 namespace ravelin::generator {
 

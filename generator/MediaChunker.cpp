@@ -1,4 +1,4 @@
-#include "tools/MediaChunker.h"
+#include "generator/MediaChunker.h"
 
 #include "stream/RecordHeader.h"
 #include "stream/RecordTypes.h"
