@@ -2,7 +2,6 @@
 
 #include "analysis/PesHeader.h"
 #include "base/HexText.h"
-#include "stream/ChunkQueue.h"
 
 #include <algorithm>
 #include <cstring>
@@ -198,18 +197,17 @@ void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivere
     analysis.Records();
 }
 
-std::int64_t WalkStream(TStreamReader& reader, std::optional<std::int64_t> count,
+std::int64_t WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
                         TStreamObserver& observer)
 {
-    TChunkQueue chunks(reader);
     std::int64_t walked = 0;
     for (; !count || walked < *count; ++walked) {
         // A stop (Ctrl-C) between chunks ends the walk as a stop inside one does.
-        if (walked > 0 && !reader.KeepGoing(walked))
+        if (walked > 0 && !stream.KeepGoing(walked))
             break;
-        const auto [chunk, read] = chunks.Next(walked);
-        // A read the reader's hook cut short is no cut file: its chunk is
-        // not told, and the walk ends.
+        const auto [chunk, read] = stream.Next(walked);
+        // A read the run's hook cut short is no cut file: its chunk is not
+        // told, and the walk ends.
         if (read.Delivered == 0 || read.Stopped)
             break;
         AnalyseChunk(chunk, ChunkNumberAt(read.FileOffset), read.Delivered, observer);

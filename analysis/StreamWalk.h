@@ -1,8 +1,9 @@
 #pragma once
 
 #include "analysis/StreamFacts.h"
+#include "interfaces/StreamObserver.h"
+#include "run/RunStream.h"
 #include "stream/Chunk.h"
-#include "stream/ChunkReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,12 +21,11 @@ namespace ravelin {
 void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
                   TStreamObserver& observer);
 
-// Walks the run's chunks from a reader that is open and started, in order:
+// Walks the run's chunks from a stream that is open and started, in order:
 // `count` chunks, or every chunk to the end of the stream when there is no
-// count. The walk ends at the end of the stream, and where the reader's
-// progress hook stopped it, before the chunk being read. Returns the chunks
-// walked.
-std::int64_t WalkStream(TStreamReader& reader, std::optional<std::int64_t> count,
+// count. The walk ends at the end of the stream, and where the run's progress
+// hook stopped it, before the chunk being read. Returns the chunks walked.
+std::int64_t WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
                         TStreamObserver& observer);
 
 } // namespace ravelin

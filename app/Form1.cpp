@@ -3,7 +3,7 @@
 #include "LabelBinding.h"
 #include "MessageBoxes.h"
 #include "RichEditBinding.h"
-#include "RunProgress.h"
+#include "RunProgressDialog.h"
 #include "display/DisplayRun.h"
 
 #include "ui_form1.h"
@@ -44,16 +44,16 @@ QFont DesignFont(const QFont& designed, QFontDatabase::SystemFont standIn)
     return font;
 }
 
-// The reader's box shows in the middle of a run: the view is brought up to
-// date first, so the window behind the box shows what the run did so far.
+// The run's box shows in the middle of a run: the view is brought up to date
+// first, so the window behind the box shows what the run did so far.
 class TPublishingMessages final : public TMessageSink {
 public:
     TPublishingMessages(TMessageSink& boxes, TRichEditBinding& view) : boxes_(boxes), view_(view) {}
 
-    void ShowMessage(std::string_view text, std::string_view caption) override
+    void ShowOpenFailure(std::string_view fileName, std::string_view reason) override
     {
         view_.Publish();
-        boxes_.ShowMessage(text, caption);
+        boxes_.ShowOpenFailure(fileName, reason);
     }
 
 private:

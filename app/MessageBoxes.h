@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stream/ChunkReader.h"
+#include "interfaces/MessageSink.h"
 
 #include <exception>
 #include <string>
@@ -10,19 +10,24 @@ namespace ravelin {
 
 enum class TBoxIcon { None, Stop };
 
-// Every message box of the window goes through this one interface: the
-// reader's "File error" box (it is the reader's TMessageSink) and the standard
-// error display. Tests put a recorder in its place, so none of them ever
-// waits on a modal box.
+// The caption of the box for a file that does not open.
+inline constexpr std::string_view OpenFailureCaption = "File error";
+
+// Every message box of the window goes through this one interface: the run's
+// "File error" box (it is the run's TMessageSink) and the standard error
+// display. Tests put a recorder in its place, so none of them ever waits on a
+// modal box.
 class TMessageBoxes : public TMessageSink {
 public:
     // An application-modal box with one OK button.
     virtual void ShowBox(std::string_view text, std::string_view caption, TBoxIcon icon) = 0;
 
-    // The reader's box has no icon.
-    void ShowMessage(std::string_view text, std::string_view caption) final
+    // "Failed to open input file NAME", captioned "File error", with no icon;
+    // the system's reason is not shown.
+    void ShowOpenFailure(std::string_view fileName, std::string_view) final
     {
-        ShowBox(text, caption, TBoxIcon::None);
+        ShowBox(std::string(OpenFailurePrefix) + std::string(fileName), OpenFailureCaption,
+                TBoxIcon::None);
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include "RichEditLines.h"
 #include "base/Exceptions.h"
-#include "lines/LineColumns.h"
+#include "interfaces/TextView.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>

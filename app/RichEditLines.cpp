@@ -1,6 +1,6 @@
 #include "RichEditLines.h"
 
-#include "lines/LineColumns.h"
+#include "interfaces/TextView.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>

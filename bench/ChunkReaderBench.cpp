@@ -1,7 +1,7 @@
 // Reading chunk k of a file: the cost must not grow with k (the repeated
 // reads from the offset are replaced by at most two positioned reads). Each
 // iteration is a run's first pass: open, then one read.
-#include "stream/ChunkReader.h"
+#include "stream/StreamSource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,11 +14,6 @@
 
 namespace ravelin {
 namespace {
-
-class TIgnoredMessages : public TMessageSink {
-public:
-    void ShowMessage(std::string_view, std::string_view) override {}
-};
 
 // 256 chunks in a temporary file that lives as long as the benchmark program.
 class TStreamFile {
@@ -48,12 +43,10 @@ void BM_ReadChunk(benchmark::State& state)
 {
     const auto index = static_cast<std::int32_t>(state.range(0));
     auto chunk = std::make_unique<TChunk>();
-    TIgnoredMessages messages;
     for (auto _ : state) {
-        TStreamReader reader;
-        reader.Open(StreamFile(), messages);
-        reader.Start("0");
-        benchmark::DoNotOptimize(reader.Read(index, *chunk));
+        const TOpenedSource opened = OpenStreamSource(StreamFile(), nullptr);
+        opened.Source->Start("0");
+        benchmark::DoNotOptimize(opened.Source->Read(index, *chunk));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(ChunkSize));
 }

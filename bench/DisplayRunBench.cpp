@@ -20,7 +20,7 @@ constexpr int BenchChunks = 64;
 class TIgnored : public TLabelView, public TMessageSink {
 public:
     void SetCaption(std::string_view) override {}
-    void ShowMessage(std::string_view, std::string_view) override {}
+    void ShowOpenFailure(std::string_view, std::string_view) override {}
 };
 
 // Keeps only the length, so selections and colours cost nothing.

@@ -9,8 +9,7 @@
 //   ravelin-listing-floor read|touch|write FILE
 #include "cli/OutputBuffer.h"
 #include "lines/LineColumns.h"
-#include "stream/ChunkQueue.h"
-#include "stream/ChunkReader.h"
+#include "run/RunStream.h"
 #include "stream/RecordHeader.h"
 
 #include <algorithm>
@@ -26,9 +25,9 @@ namespace {
 
 class TErrorMessages : public TMessageSink {
 public:
-    void ShowMessage(std::string_view text, std::string_view) override
+    void ShowOpenFailure(std::string_view fileName, std::string_view reason) override
     {
-        std::cerr << text << '\n';
+        std::cerr << fileName << ": " << reason << '\n';
     }
 };
 
@@ -66,17 +65,16 @@ std::uint64_t TouchChunk(const TChunk& chunk, std::size_t delivered, TOutputBuff
 int Run(std::string_view mode, std::string_view fileName)
 {
     TErrorMessages messages;
-    TStreamReader reader;
-    if (!reader.Open(fileName, messages))
+    // As a --all run reads: no count, two chunks to a call.
+    const auto chunks = TRunStream::Open({fileName}, "0", messages, nullptr, std::nullopt);
+    if (!chunks)
         return 1;
-    reader.Start("0");
-    TChunkQueue chunks(reader);
     const bool touch = mode != "read";
     TOutputBuffer output(STDOUT_FILENO);
     TOutputBuffer* const out = mode == "write" ? &output : nullptr;
     std::uint64_t sum = 0;
     for (std::int64_t index = 0;; ++index) {
-        const auto [chunk, read] = chunks.Next(index);
+        const auto [chunk, read] = chunks->Next(index);
         if (read.Delivered < RecordTableOffset)
             break;
         sum += touch ? TouchChunk(chunk, read.Delivered, out) : chunk[0];

@@ -13,6 +13,9 @@
 #include "cli/TerminalText.h"
 #include "cli/TerminalTextView.h"
 #include "display/DisplayRun.h"
+#include "interfaces/MessageSink.h"
+#include "interfaces/RunProgress.h"
+#include "run/RunStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,18 +80,13 @@ private:
     TTerminalTextView view_;
 };
 
-// The reader's one message, "Failed to open input file NAME" and the
-// system's reason, goes to standard error after the listing so far; its
-// caption has no place there. Names are quoted when they hold bytes that
-// could break the line or drive the terminal.
+// The run's one message, "Failed to open input file NAME" and the system's
+// reason, goes to standard error after the listing so far. Names are quoted
+// when they hold bytes that could break the line or drive the terminal.
 class TTerminalMessages final : public TMessageSink {
 public:
     TTerminalMessages(TTerminal& terminal, int errFd) : terminal_(terminal), errFd_(errFd) {}
 
-    void ShowMessage(std::string_view text, std::string_view) override
-    {
-        Write(EscapeControls(text));
-    }
     void ShowOpenFailure(std::string_view fileName, std::string_view reason) override
     {
         Write(std::string(OpenFailurePrefix) + QuoteName(fileName) + ": " + std::string(reason));
@@ -227,17 +225,17 @@ namespace {
 // --check and --summary: one walk from the offset, to the end or over the
 // count given. The count is converted first and the offset after the open,
 // as a Display run converts them.
-int CheckOrSum(const TDumpOptions& options, const TDisplaySettings& settings, TOutputBuffer& out,
+int CheckOrSum(const TDumpOptions& options, const TRunOptions& run, TOutputBuffer& out,
                TMessageSink& messages, TRunProgress& progress)
 {
+    const TDisplaySettings& settings = options.Settings;
     std::optional<std::int64_t> count;
-    if (options.CountGiven && !options.All)
+    if (options.CountGiven && !run.AllChunks)
         count = std::max<std::int64_t>(0, StrToInt(settings.CountText));
-    TStreamReader reader;
-    reader.SetProgress(&progress, count);
-    if (!OpenStream(reader, settings, messages))
+    const auto stream = TRunStream::Open({settings.FileName, run.InputDescriptor},
+                                         settings.OffsetText, messages, &progress, count);
+    if (!stream)
         return ExitFileOrOutput;
-    reader.Start(settings.OffsetText);
 
     TCheckPrinter check(out, options.Json);
     TSummaryCollector summary;
@@ -246,7 +244,7 @@ int CheckOrSum(const TDumpOptions& options, const TDisplaySettings& settings, TO
         observers.Add(check);
     if (options.Summary)
         observers.Add(summary);
-    WalkStream(reader, count, observers);
+    WalkStream(*stream, count, observers);
 
     if (options.Summary) {
         if (!options.Json && check.Reported() > 0)
@@ -276,19 +274,20 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
     TTerminalPacing pacing(terminal, observer);
     if (::isatty(outFd) == 1)
         observer = &pacing;
-    TDisplaySettings settings = options.Settings;
-    if (settings.FileName == "-")
-        settings.InputDescriptor = STDIN_FILENO;
+    TRunOptions run = options.Run;
+    if (options.Settings.FileName == "-")
+        run.InputDescriptor = STDIN_FILENO;
 
     TStopSignalProgress stop;
     int code = ExitListed;
     std::string error;
     try {
         if (walk)
-            code = CheckOrSum(options, settings, terminal.Out(), messages, stop);
+            code = CheckOrSum(options, run, terminal.Out(), messages, stop);
         else
-            TDisplayRun().RunDisplay(settings, {terminal.View(), recordLabel, firstBytesLabel,
-                                                messages, observer, &stop});
+            TDisplayRun().RunDisplay(
+                options.Settings,
+                {terminal.View(), recordLabel, firstBytesLabel, messages, observer, &stop}, run);
     } catch (const EConvertError& e) {
         code = ExitUsage;
         error = e.Message();

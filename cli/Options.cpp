@@ -91,7 +91,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         case TOption::NoBreaks: options.Settings.LineBreaks = false; break;
         case TOption::Labels: options.Labels = true; break;
         case TOption::Json: options.Json = true; break;
-        case TOption::All: options.All = true; break;
+        case TOption::All: options.Run.AllChunks = true; break;
         case TOption::Check: options.Check = true; break;
         case TOption::Summary: options.Summary = true; break;
         case TOption::Colour:
@@ -115,7 +115,6 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
 
     if (!haveFile)
         return UsageError("no FILE given");
-    options.Settings.AllChunks = options.All;
     return command;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/DisplayRun.h"
 #include "display/DisplaySettings.h"
 
 #include <span>
@@ -14,11 +15,11 @@ struct TDumpOptions {
     // The option texts go to the run as typed: it converts them when and as
     // the window's fields are converted.
     TDisplaySettings Settings;
+    // --all; "-" for standard input is made a descriptor when the run starts.
+    TRunOptions Run;
     bool Labels = false;
     TColourWhen Colour = TColourWhen::Auto;
     bool Json = false;
-    // --all: to the end of the stream, whatever the count.
-    bool All = false;
     // Whether -n was given: --check and --summary cover the whole stream
     // from the offset without it.
     bool CountGiven = false;

@@ -7,7 +7,7 @@ namespace ravelin {
 // out, and ravelin-dump exits 128 + the signal's number (130, 143).
 //
 // The handlers are installed without SA_RESTART, so that a wait for data
-// returns and the reader can ask StopSignal().
+// returns and the run can ask StopSignal().
 void InstallStopSignals() noexcept;
 
 // The signal that asked to stop, 0 while none did.

@@ -8,7 +8,6 @@ namespace ravelin {
 
 namespace {
 
-constexpr std::int64_t LineBreakLength = 2; // CR LF, as the run counts it
 constexpr std::uint32_t BlackValue = Colours::Black.Value();
 
 std::string BuildCode(TColour colour)

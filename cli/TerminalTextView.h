@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/OutputBuffer.h"
-#include "display/TextView.h"
+#include "interfaces/TextView.h"
 #include "lines/Colour.h"
 
 #include <cstdint>

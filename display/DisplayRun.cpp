@@ -4,7 +4,10 @@
 #include "base/HexText.h"
 #include "base/IntegerText.h"
 #include "base/Utf8Text.h"
-#include "stream/ChunkQueue.h"
+#include "lines/RecordLine.h"
+#include "run/RunStream.h"
+#include "stream/Chunk.h"
+#include "stream/RecordHeader.h"
 
 #include <algorithm>
 #include <limits>
@@ -56,32 +59,27 @@ bool TypePasses(const TDisplaySettings& settings, std::uint8_t type) noexcept
 
 // The count is converted before each pass; --all goes on as far as the
 // counter can count.
-bool MoreChunks(const TDisplaySettings& settings, std::int32_t chunkCounter)
+bool MoreChunks(const TDisplaySettings& settings, const TRunOptions& options,
+                std::int32_t chunkCounter)
 {
-    if (settings.AllChunks)
+    if (options.AllChunks)
         return chunkCounter < std::numeric_limits<std::int32_t>::max();
     return StrToInt(settings.CountText) > chunkCounter;
 }
 
 // What the progress hook is told of the count, once it converted.
-std::optional<std::int64_t> ChunksAsked(const TDisplaySettings& settings)
+std::optional<std::int64_t> ChunksAsked(const TDisplaySettings& settings,
+                                        const TRunOptions& options)
 {
-    if (settings.AllChunks)
+    if (options.AllChunks)
         return std::nullopt;
     return StrToInt(settings.CountText);
 }
 
 } // namespace
 
-bool OpenStream(TStreamReader& reader, const TDisplaySettings& settings, TMessageSink& messages)
-{
-    if (settings.InputDescriptor >= 0)
-        return reader.Adopt(settings.InputDescriptor, settings.FileName, messages);
-    return reader.Open(settings.FileName, messages);
-}
-
 std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
-                                     const TDisplayTargets& targets)
+                                     const TDisplayTargets& targets, const TRunOptions& options)
 {
     TTextView& view = targets.View;
     view.Clear();
@@ -91,22 +89,20 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
 
     // Opened at the first pass, so a count below one opens nothing, and kept
     // open to the end of the run.
-    TStreamReader reader;
-    TChunkQueue chunks(reader);
+    std::unique_ptr<TRunStream> stream;
 
-    while (MoreChunks(settings, chunkCounter_)) {
-        if (!reader.IsOpen()) {
-            // The hook comes first, so that the open does not wait for a
-            // FIFO's writer.
-            reader.SetProgress(targets.Progress, ChunksAsked(settings));
-            // The reader has said why the file did not open.
-            if (!OpenStream(reader, settings, targets.Messages))
+    while (MoreChunks(settings, options, chunkCounter_)) {
+        if (!stream) {
+            // The messages have said why the file did not open.
+            stream = TRunStream::Open({settings.FileName, options.InputDescriptor},
+                                      settings.OffsetText, targets.Messages, targets.Progress,
+                                      ChunksAsked(settings, options));
+            if (!stream)
                 break;
-            reader.Start(settings.OffsetText);
-        } else if (!reader.KeepGoing(chunkCounter_)) {
+        } else if (!stream->KeepGoing(chunkCounter_)) {
             throw EAbort("");
         }
-        const auto [chunk, read] = chunks.Next(chunkCounter_);
+        const auto [chunk, read] = stream->Next(chunkCounter_);
         // A stop is not the stream's end: what the cut read brought is not shown.
         if (read.Stopped)
             throw EAbort("");
@@ -139,7 +135,8 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
                 view.AddLine(line.Text());
                 if (colour)
                     for (const TColourSpan& span : line.Spans()) {
-                        view.Select(view.TextLength() - span.BackOffset, span.Length);
+                        view.Select(LastLineStart(view, line.Text().size()) + span.Start,
+                                    span.Length + (span.OverLineBreak ? LineBreakLength : 0));
                         view.SetColour(span.Colour);
                     }
                 if (targets.Observer)

@@ -39,7 +39,7 @@ void TMemoryTextView::SetFontName(std::string_view name)
 
 void TMemoryTextView::AddLine(std::string_view text)
 {
-    const auto added = static_cast<std::int64_t>(text.size()) + 2;
+    const auto added = static_cast<std::int64_t>(text.size()) + LineBreakLength;
     if (capacity_ > 0 && TextLength() + added > capacity_)
         throw EOutOfResources(std::string(LineInsertionError));
     text_.append(text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/TextView.h"
+#include "interfaces/TextView.h"
 
 #include <cstddef>
 #include <cstdint>

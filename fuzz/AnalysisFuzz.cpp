@@ -8,7 +8,7 @@
 #include "analysis/StreamSummary.h"
 #include "analysis/StreamWalk.h"
 #include "base/IntegerText.h"
-#include "stream/ChunkReader.h"
+#include "run/RunStream.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,7 +30,7 @@ void Require(bool holds)
 
 class TNoMessages : public TMessageSink {
 public:
-    void ShowMessage(std::string_view, std::string_view) override { std::abort(); }
+    void ShowOpenFailure(std::string_view, std::string_view) override { std::abort(); }
 };
 
 // Checks the order of what the walk tells and keeps the totals the summary
@@ -194,18 +194,17 @@ struct TWalked {
 
 TWalked Walk(std::span<const std::uint8_t> stream, bool pipe, const fuzz::TAnalysisFrame& frame)
 {
-    const fuzz::TStreamFile file(stream, pipe ? fuzz::TStreamSource::Pipe
-                                              : fuzz::TStreamSource::MemoryFile);
+    const fuzz::TStreamFile file(stream, pipe ? fuzz::TStreamOrigin::Pipe
+                                              : fuzz::TStreamOrigin::MemoryFile);
     if (!file.Ready())
         std::abort();
     TNoMessages messages;
     // ravelin-dump always gives its walk a hook (Ctrl-C), and with one the
-    // reader opens without waiting and waits for a pipe's data in slices.
+    // source opens without waiting and waits for a pipe's data in slices.
     fuzz::TGoingOn progress;
-    TStreamReader reader;
-    reader.SetProgress(&progress, frame.Count);
-    Require(reader.Open(file.Name(), messages));
-    reader.Start(frame.OffsetText);
+    const auto run =
+        TRunStream::Open({file.Name()}, frame.OffsetText, messages, &progress, frame.Count);
+    Require(run != nullptr);
     const std::int64_t offset = StrToInt(frame.OffsetText);
 
     TWalkChecker checker(std::max<std::int64_t>(0, offset));
@@ -213,7 +212,7 @@ TWalked Walk(std::span<const std::uint8_t> stream, bool pipe, const fuzz::TAnaly
     TStreamObservers observers;
     observers.Add(checker);
     observers.Add(summary);
-    const std::int64_t walked = WalkStream(reader, frame.Count, observers);
+    const std::int64_t walked = WalkStream(*run, frame.Count, observers);
     Require(walked == checker.Chunks && (!frame.Count || walked <= *frame.Count));
     RequireSummary(summary.Summary(), checker);
     const std::int64_t problems =

@@ -22,15 +22,9 @@ public:
 
 class TFailedOpens : public ravelin::TMessageSink {
 public:
-    void ShowMessage(std::string_view text, std::string_view) override
-    {
-        ++Shown;
-        if (text.starts_with("Failed to open input file "))
-            ++FailedOpens;
-    }
+    void ShowOpenFailure(std::string_view, std::string_view) override { ++Shown; }
 
     std::size_t Shown = 0;
-    std::size_t FailedOpens = 0;
 };
 
 } // namespace
@@ -52,7 +46,7 @@ std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
     TNoLabel firstBytesLabel;
     TFailedOpens messages;
     // Both front ends give their runs a hook (Cancel, Ctrl-C); with one the
-    // reader opens without waiting and waits for a pipe's data in slices.
+    // stream opens without waiting and waits for a pipe's data in slices.
     TGoingOn progress;
     try {
         TDisplayRun().RunDisplay(
@@ -68,9 +62,9 @@ std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
     // A file that opens is opened; one that does not is said once, unless
     // the count let the run open nothing.
     const bool failing =
-        frame->Source == TStreamSource::MissingName || frame->Source == TStreamSource::Directory;
+        frame->Source == TStreamOrigin::MissingName || frame->Source == TStreamOrigin::Directory;
     const bool opening = settings.CountText != "0";
-    if (messages.FailedOpens != (failing && opening ? 1 : 0) || (failing && !lines.empty()))
+    if (messages.Shown != (failing && opening ? 1 : 0) || (failing && !lines.empty()))
         std::abort();
     return lines.size() + messages.Shown;
 }

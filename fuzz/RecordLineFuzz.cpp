@@ -58,9 +58,11 @@ std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
                 std::abort();
             if (IsAudioOrVideo(header.Type) && !WindowAgreesWithText(line))
                 std::abort();
+            // Inside the line; only a span that reaches its end goes on over the break.
+            constexpr int Width = static_cast<int>(RecordLineWidth);
             for (const TColourSpan& span : line.Spans())
-                if (span.Start < 0 || span.Length <= 0 || span.Start + span.Length > 136 ||
-                    span.BackOffset != 136 - span.Start)
+                if (span.Start < 0 || span.Length <= 0 || span.Start + span.Length > Width ||
+                    (span.OverLineBreak && span.Start + span.Length != Width))
                     std::abort();
             work += static_cast<std::size_t>(std::popcount(line.Window.Present));
             if (IsAudioOrVideo(header.Type))

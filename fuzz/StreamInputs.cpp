@@ -75,9 +75,9 @@ std::optional<TDisplayRunFrame> DisplayRunFrame(std::span<const std::uint8_t> in
 
     const bool pipe = run & DisplayRunPipe;
     if (run & DisplayRunNoFile)
-        frame.Source = pipe ? TStreamSource::Directory : TStreamSource::MissingName;
+        frame.Source = pipe ? TStreamOrigin::Directory : TStreamOrigin::MissingName;
     else if (pipe)
-        frame.Source = TStreamSource::Pipe;
+        frame.Source = TStreamOrigin::Pipe;
 
     if (run & DisplayRunFarOffset) {
         if (input.size() < DisplayRunFarHeaderSize)
@@ -114,17 +114,17 @@ std::vector<std::uint8_t> Framed(std::span<const std::uint8_t> header,
     return input;
 }
 
-TStreamFile::TStreamFile(std::span<const std::uint8_t> stream, TStreamSource source,
+TStreamFile::TStreamFile(std::span<const std::uint8_t> stream, TStreamOrigin source,
                          std::int64_t atChunk)
 {
     switch (source) {
-    case TStreamSource::MemoryFile: ready_ = MakeMemoryFile(stream, atChunk); break;
-    case TStreamSource::Pipe: ready_ = MakePipe(stream); break;
-    case TStreamSource::MissingName:
+    case TStreamOrigin::MemoryFile: ready_ = MakeMemoryFile(stream, atChunk); break;
+    case TStreamOrigin::Pipe: ready_ = MakePipe(stream); break;
+    case TStreamOrigin::MissingName:
         name_ = "/nonexistent/ravelin-fuzz/stream.ty";
         ready_ = true;
         return;
-    case TStreamSource::Directory:
+    case TStreamOrigin::Directory:
         name_ = "/";
         ready_ = true;
         return;

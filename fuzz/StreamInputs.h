@@ -8,7 +8,7 @@
 // with these same functions.
 
 #include "display/DisplaySettings.h"
-#include "stream/RunProgress.h"
+#include "interfaces/RunProgress.h"
 
 #include <array>
 #include <cstddef>
@@ -21,8 +21,8 @@
 
 namespace ravelin::fuzz {
 
-// Where the reader finds the stream.
-enum class TStreamSource : std::uint8_t {
+// Where the run finds the stream.
+enum class TStreamOrigin : std::uint8_t {
     MemoryFile,  // a regular file
     Pipe,        // read once, in order, to its end
     MissingName, // a name that fails to open
@@ -53,7 +53,7 @@ inline constexpr std::array<std::uint8_t, DisplayRunHeaderSize> ListNothing{0x0F
 
 struct TDisplayRunFrame {
     TDisplaySettings Settings; // the file name is left empty
-    TStreamSource Source = TStreamSource::MemoryFile;
+    TStreamOrigin Source = TStreamOrigin::MemoryFile;
     std::int64_t StreamChunk = 0; // where a regular file holds the stream
     std::size_t HeaderSize = DisplayRunHeaderSize;
 };
@@ -97,13 +97,13 @@ public:
 std::vector<std::uint8_t> Framed(std::span<const std::uint8_t> header,
                                  std::span<const std::uint8_t> stream);
 
-// The stream as the reader opens it by name, for the life of this object: a
+// The stream as the run opens it by name, for the life of this object: a
 // memory file holding it at chunk `atChunk` (a hole before it), or a pipe
 // that delivers it and then ends. A pipe is filled before the run when its
 // buffer can be made to hold the stream, else fed by a thread.
 class TStreamFile {
 public:
-    TStreamFile(std::span<const std::uint8_t> stream, TStreamSource source,
+    TStreamFile(std::span<const std::uint8_t> stream, TStreamOrigin source,
                 std::int64_t atChunk = 0);
     TStreamFile(const TStreamFile&) = delete;
     TStreamFile& operator=(const TStreamFile&) = delete;

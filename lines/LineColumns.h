@@ -35,8 +35,6 @@ inline constexpr std::size_t RecordLineWidth = 134;
 inline constexpr std::size_t PayloadWindowBefore = 3;
 inline constexpr std::size_t PayloadWindowAfter = 16;
 inline constexpr std::size_t PayloadWindowBytes = PayloadWindowBefore + PayloadWindowAfter;
-// The text view counts a line break as two characters (CR LF).
-inline constexpr int LineBreakLength = 2;
 
 // Header byte i: three characters a byte, one extra space after bytes 3, 7 and 11.
 constexpr int HeaderByteColumn(int i) noexcept

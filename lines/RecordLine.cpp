@@ -32,10 +32,10 @@ void Put(char* at, std::string_view text) noexcept
     std::memcpy(at, text.data(), text.size());
 }
 
-void AddSpan(TRecordLine& line, int start, int length, TColour colour) noexcept
+void AddSpan(TRecordLine& line, int start, int length, TColour colour,
+             bool overLineBreak = false) noexcept
 {
-    const int backOffset = static_cast<int>(RecordLineWidth) + LineBreakLength - start;
-    line.SpanSlots[line.SpanCount++] = {start, length, backOffset, colour};
+    line.SpanSlots[line.SpanCount++] = {start, length, colour, overLineBreak};
 }
 
 // The window bytes that lie in the first `limit` bytes of the chunk, written
@@ -118,9 +118,8 @@ TRecordLine FormatRecordLine(const TRecordHeader& header, const TChunk& chunk, s
     // its line break.
     if (media && header.Size < PayloadWindowAfter) {
         const int beyond = static_cast<int>(PayloadWindowAfter - header.Size);
-        const int length = 3 * beyond + beyond / 4 + LineBreakLength;
-        AddSpan(line, static_cast<int>(RecordLineWidth) + LineBreakLength - length, length,
-                Colours::Red);
+        const int length = 3 * beyond + beyond / 4;
+        AddSpan(line, static_cast<int>(RecordLineWidth) - length, length, Colours::Red, true);
     }
     AddSpan(line, LineColumns::WindowBefore.Start, LineColumns::WindowBefore.Width, Colours::Red);
     if (media)

@@ -14,14 +14,15 @@
 
 namespace ravelin {
 
-// A character range of a line to colour once the line is in the text view.
-// BackOffset counts from the end of the view's text after the line and its
-// two-character line break were appended: always 136 - Start.
+// A character range of a line to colour once the line is in the text view:
+// Length characters from column Start, and, where OverLineBreak says so, the
+// line break the view puts after the line too (such a span runs to the end of
+// the line).
 struct TColourSpan {
     int Start = 0;
     int Length = 0;
-    int BackOffset = 0;
     TColour Colour;
+    bool OverLineBreak = false;
 
     friend constexpr bool operator==(const TColourSpan&, const TColourSpan&) noexcept = default;
 };

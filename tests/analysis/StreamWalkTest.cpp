@@ -313,11 +313,10 @@ TFound Walk(const TBytes& stream, const std::string& offset = "0",
 {
     const TTempFile file(stream);
     TRecordedMessages messages;
-    TStreamReader reader;
-    EXPECT_TRUE(reader.Open(file.Name(), messages));
-    reader.Start(offset);
+    const auto run = TRunStream::Open({file.Name()}, offset, messages, nullptr, std::nullopt);
+    EXPECT_NE(run, nullptr);
     TFound found;
-    const std::int64_t chunks = WalkStream(reader, count, found);
+    const std::int64_t chunks = WalkStream(*run, count, found);
     if (walked)
         *walked = chunks;
     return found;
@@ -418,11 +417,10 @@ TEST(StreamSummary, AddsUpAWalk)
 
     const TTempFile file(test::Concat({MasterChunk(), first, second, cut}));
     TRecordedMessages messages;
-    TStreamReader reader;
-    ASSERT_TRUE(reader.Open(file.Name(), messages));
-    reader.Start("0");
+    const auto stream = TRunStream::Open({file.Name()}, "0", messages, nullptr, std::nullopt);
+    ASSERT_NE(stream, nullptr);
     TSummaryCollector collector;
-    EXPECT_EQ(WalkStream(reader, std::nullopt, collector), 4);
+    EXPECT_EQ(WalkStream(*stream, std::nullopt, collector), 4);
     const TStreamSummary summary = collector.Summary();
 
     EXPECT_EQ(summary.Chunks, 4);

@@ -21,9 +21,9 @@ using test::CountingUp;
 using test::DescribeView;
 using test::ExampleRecordsChunk;
 using test::TChunkBuilder;
+using test::TOpenFailure;
 using test::TRecordedLabel;
 using test::TRecordedMessages;
-using test::TShownMessage;
 using test::TTempFile;
 
 class TShownRecords : public TDisplayObserver {
@@ -396,8 +396,7 @@ TEST(DisplayRun, UnopenableFileEndsTheRunAfterOneMessage)
     run.Go(settings);
     EXPECT_FALSE(run.Error);
     EXPECT_EQ(run.Messages.Shown,
-              (std::vector<TShownMessage>{
-                  {"Failed to open input file " + settings.FileName, "File error"}}));
+              (std::vector<TOpenFailure>{{settings.FileName, "Is a directory"}}));
     EXPECT_EQ(run.ChunksShown, 0);
     EXPECT_EQ(run.RecordLabel.Caption, "Records: 0");
     EXPECT_EQ(run.View.TextLength(), 0);

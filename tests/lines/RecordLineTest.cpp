@@ -69,7 +69,7 @@ TEST(RecordLine, ShortPayloadSpanCoversTheBytesBeyondThePayload)
         // To the end of the line and over its line break.
         const int start = Starts[size];
         ASSERT_EQ(line.Spans().size(), 4u);
-        EXPECT_EQ(line.Spans()[0], (TColourSpan{start, 136 - start, 136 - start, Colours::Red}));
+        EXPECT_EQ(line.Spans()[0], (TColourSpan{start, 134 - start, Colours::Red, true}));
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/TextView.h"
-#include "stream/ChunkReader.h"
+#include "interfaces/MessageSink.h"
+#include "interfaces/TextView.h"
 
 #include <ostream>
 #include <string>
@@ -10,25 +10,26 @@
 
 namespace ravelin::test {
 
-struct TShownMessage {
-    std::string Text;
-    std::string Caption;
+// A file a run could not open, and the system's reason.
+struct TOpenFailure {
+    std::string FileName;
+    std::string Reason;
 
-    friend bool operator==(const TShownMessage&, const TShownMessage&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const TShownMessage& message)
+    friend bool operator==(const TOpenFailure&, const TOpenFailure&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const TOpenFailure& failure)
     {
-        return out << '"' << message.Text << "\" captioned \"" << message.Caption << '"';
+        return out << '"' << failure.FileName << "\": " << failure.Reason;
     }
 };
 
-// Stands in for the reader's message box: keeps every message shown.
+// Stands in for the run's message box: keeps every message shown.
 class TRecordedMessages final : public TMessageSink {
 public:
-    void ShowMessage(std::string_view text, std::string_view caption) override
+    void ShowOpenFailure(std::string_view fileName, std::string_view reason) override
     {
-        Shown.push_back({std::string(text), std::string(caption)});
+        Shown.push_back({std::string(fileName), std::string(reason)});
     }
-    std::vector<TShownMessage> Shown;
+    std::vector<TOpenFailure> Shown;
 };
 
 // A summary label: its caption now and every caption it was given.

@@ -20,7 +20,7 @@
 #include "base/Exceptions.h"
 #include "display/DisplayRun.h"
 #include "display/MemoryTextView.h"
-#include "display/TextView.h"
+#include "interfaces/TextView.h"
 #include "lines/Colour.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/ExampleChunk.h"

@@ -1,4 +1,4 @@
-#include "RunProgress.h"
+#include "RunProgressDialog.h"
 
 #include "MessageBoxes.h"
 

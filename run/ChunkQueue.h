@@ -1,6 +1,7 @@
 #pragma once
 
-#include "stream/ChunkReader.h"
+#include "stream/Chunk.h"
+#include "stream/StreamSource.h"
 
 #include <array>
 #include <cstdint>
@@ -21,12 +22,15 @@ struct TQueuedChunk {
 // listing. Two and not more: in a bare read loop four were no faster, and
 // eight (a whole megabyte in flight) slower.
 //
-// What each chunk's buffer holds is what the reader's Read leaves; a pipe's
-// chunks all come through the first buffer, as its Read requires.
+// What each chunk's buffer holds is what the source's Read leaves; a pipe's
+// chunks all come through the first buffer, as its Read requires. A run's
+// last chunk is read alone, so that nothing past the chunks asked is read
+// (none: the run goes to the end of the stream).
 class TChunkQueue {
 public:
-    explicit TChunkQueue(TStreamReader& reader)
-        : reader_(reader), chunks_(std::make_unique<std::array<TChunk, 2>>())
+    TChunkQueue(TStreamSource& source, std::optional<std::int64_t> chunksAsked)
+        : source_(source), chunksAsked_(chunksAsked),
+          chunks_(std::make_unique<std::array<TChunk, 2>>())
     {
     }
 
@@ -35,7 +39,8 @@ public:
     TQueuedChunk Next(std::int64_t index);
 
 private:
-    TStreamReader& reader_;
+    TStreamSource& source_;
+    std::optional<std::int64_t> chunksAsked_;
     // Zero-filled, so a partial first chunk never holds stray memory.
     std::unique_ptr<std::array<TChunk, 2>> chunks_;
     // The second buffer's chunk, read with the one before it.

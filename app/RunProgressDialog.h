@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stream/RunProgress.h"
+#include "interfaces/RunProgress.h"
 
 #include <QElapsedTimer>
 

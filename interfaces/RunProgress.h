@@ -17,8 +17,8 @@ struct TRunProgressFacts {
 
 // The user's hold on a long run: the window's progress dialog with its
 // Cancel button, the terminal tool's Ctrl-C. A run asks it before each chunk
-// after the first, and the reader between the 100 ms slices of a wait for a
-// pipe's data; false ends the run there (EAbort), keeping what it showed.
+// after the first, and while it waits for a pipe's data, between slices of
+// at most 100 ms; false ends the run there (EAbort), keeping what it showed.
 class TRunProgress {
 public:
     virtual ~TRunProgress() = default;

@@ -2,15 +2,18 @@
 
 #include "lines/Colour.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace ravelin {
 
+// Every line break in a text view's text counts as two characters (CR LF),
+// in TextLength and in selections alike, whatever the view stores.
+inline constexpr std::int64_t LineBreakLength = 2;
+
 // What a Display run needs of the text view that shows the listing.
-//
-// Character positions count from 0, and every line break in the view's text
-// counts as two characters (CR LF), in TextLength and in selections alike.
+// Character positions count from 0.
 class TTextView {
 public:
     virtual ~TTextView() = default;
@@ -37,6 +40,12 @@ public:
     // a long plain listing is a good part of its cost.
     virtual bool ShowsColour() const { return true; }
 };
+
+// Where the line just appended starts: it and its line break end the text.
+inline std::int64_t LastLineStart(const TTextView& view, std::size_t lineLength)
+{
+    return view.TextLength() - static_cast<std::int64_t>(lineLength) - LineBreakLength;
+}
 
 // A caption the run replaces once per chunk (RecordLabel, FirstBytesLabel).
 class TLabelView {

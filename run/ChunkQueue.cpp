@@ -11,12 +11,13 @@ TQueuedChunk TChunkQueue::Next(std::int64_t index)
         return {second, read};
     }
     ahead_.reset();
-    if (const auto both = reader_.ReadTwoWhole(index, first, second)) {
+    const bool bothAsked = !chunksAsked_ || index + 1 < *chunksAsked_;
+    if (const auto both = bothAsked ? source_.ReadTwoWhole(index, first, second) : std::nullopt) {
         ahead_ = (*both)[1];
         aheadIndex_ = index + 1;
         return {first, (*both)[0]};
     }
-    return {first, reader_.Read(index, first)};
+    return {first, source_.Read(index, first)};
 }
 
 } // namespace ravelin

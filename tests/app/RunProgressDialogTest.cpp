@@ -5,7 +5,7 @@
 #include "Form1.h"
 
 #include "BoxRecorder.h"
-#include "RunProgress.h"
+#include "RunProgressDialog.h"
 #include "stream/Chunk.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/ExampleChunk.h"

@@ -1,15 +1,17 @@
-#include "stream/ChunkReader.h"
-#include "stream/ChunkQueue.h"
+#include "stream/StreamSource.h"
 
 #include "base/Exceptions.h"
+#include "run/ChunkQueue.h"
+#include "run/RunControl.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/LateWriter.h"
-#include "tests/support/Recorders.h"
 #include "tests/support/RunTool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,12 +32,10 @@ namespace {
 using test::PatternBytes;
 using test::Pipe;
 using test::TFd;
-using test::TRecordedMessages;
-using test::TShownMessage;
 using test::TTempFile;
 
 // A buffer that starts with a fill byte no pattern file holds at every place,
-// so bytes the reader did not write are recognisable.
+// so bytes the source did not write are recognisable.
 std::unique_ptr<TChunk> FilledChunk(std::uint8_t fill)
 {
     auto chunk = std::make_unique<TChunk>();
@@ -72,14 +72,37 @@ void ReadNaively(const std::string& name, std::int32_t offset, std::int32_t chun
             in.read(reinterpret_cast<char*>(chunk.data() + quarter * QuarterSize), QuarterSize);
 }
 
-// A reader opened for this one read, as a run's first pass opens it.
-TChunkRead ReadOnce(const std::string& name, std::string_view offset, std::int64_t index,
-                    TChunk& chunk, TMessageSink& messages)
+// A source opened by name and started at the offset, as a run's first pass
+// opens its stream; the test fails when it does not open.
+std::unique_ptr<TStreamSource> OpenSource(const std::string& name, std::string_view offset,
+                                          TSourceWait* wait = nullptr)
 {
-    TStreamReader reader;
-    EXPECT_TRUE(reader.Open(name, messages));
-    reader.Start(offset);
-    return reader.Read(index, chunk);
+    TOpenedSource opened = OpenStreamSource(name, wait);
+    if (!opened.Source) {
+        ADD_FAILURE() << name << ": " << std::strerror(opened.Error);
+        throw std::runtime_error("no source");
+    }
+    opened.Source->Start(offset);
+    return std::move(opened.Source);
+}
+
+std::unique_ptr<TStreamSource> AdoptSource(int fd, std::string_view offset,
+                                           TSourceWait* wait = nullptr)
+{
+    TOpenedSource opened = AdoptStreamSource(fd, wait);
+    if (!opened.Source) {
+        ADD_FAILURE() << fd << ": " << std::strerror(opened.Error);
+        throw std::runtime_error("no source");
+    }
+    opened.Source->Start(offset);
+    return std::move(opened.Source);
+}
+
+// A source opened for this one read.
+TChunkRead ReadOnce(const std::string& name, std::string_view offset, std::int64_t index,
+                    TChunk& chunk)
+{
+    return OpenSource(name, offset)->Read(index, chunk);
 }
 
 // Writes bytes into a pipe from a thread of its own, so that a reader on
@@ -110,11 +133,10 @@ private:
     std::thread writer_;
 };
 
-TEST(ChunkReader, ReadsTheWantedChunkFromTheOffset)
+TEST(StreamSource, ReadsTheWantedChunkFromTheOffset)
 {
     const auto file = PatternBytes(5 * ChunkSize, 7);
     const TTempFile temp(file);
-    TRecordedMessages messages;
 
     struct TCase {
         const char* Offset;
@@ -126,52 +148,47 @@ TEST(ChunkReader, ReadsTheWantedChunkFromTheOffset)
          {TCase{"0", 0, 0}, {"2", 1, 3}, {"-5", 0, 0}, {"$1", 3, 4}, {" 4", 0, 4}}) {
         SCOPED_TRACE(c.Offset);
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead read = ReadOnce(temp.Name(), c.Offset, c.Index, *chunk, messages);
+        const TChunkRead read = ReadOnce(temp.Name(), c.Offset, c.Index, *chunk);
         EXPECT_EQ(read.Delivered, ChunkSize);
         EXPECT_EQ(read.FileOffset, static_cast<std::int64_t>(c.FileChunk * ChunkSize));
         EXPECT_TRUE(ChunkHolds(*chunk, 0, file, c.FileChunk * ChunkSize, ChunkSize));
     }
-    EXPECT_TRUE(messages.Shown.empty());
 }
 
 // 200,000 bytes: chunk 0 is whole, chunk 1 has 68,928 bytes. Asking for
 // chunk 1 lays them over chunk 0: quarters 0 and 1, then 3,392 bytes of
 // quarter 2; the rest still holds chunk 0.
-TEST(ChunkReader, PartialLastChunkLiesOverThePreviousOne)
+TEST(StreamSource, PartialLastChunkLiesOverThePreviousOne)
 {
     const auto file = PatternBytes(200'000, 3);
     const TTempFile temp(file);
-    TRecordedMessages messages;
     auto chunk = FilledChunk(0xEE);
 
-    TStreamReader reader;
-    ASSERT_TRUE(reader.Open(temp.Name(), messages));
-    reader.Start("0");
-    TChunkRead read = reader.Read(0, *chunk);
+    const auto source = OpenSource(temp.Name(), "0");
+    TChunkRead read = source->Read(0, *chunk);
     EXPECT_EQ(read.Delivered, ChunkSize);
     EXPECT_TRUE(ChunkHolds(*chunk, 0, file, 0, ChunkSize));
 
-    read = reader.Read(1, *chunk);
+    read = source->Read(1, *chunk);
     EXPECT_EQ(read.Delivered, 68'928u);
     EXPECT_TRUE(ChunkHolds(*chunk, 0, file, 131'072, 68'928));
     EXPECT_TRUE(ChunkHolds(*chunk, 68'928, file, 68'928, ChunkSize - 68'928));
 
     // Still later chunks show the same content again, and deliver nothing.
     auto later = FilledChunk(0xEE);
-    read = ReadOnce(temp.Name(), "0", 5, *later, messages);
+    read = ReadOnce(temp.Name(), "0", 5, *later);
     EXPECT_EQ(read.Delivered, 0u);
     EXPECT_EQ(*later, *chunk);
 }
 
-TEST(ChunkReader, BytesTheFileDoesNotDeliverKeepTheBuffer)
+TEST(StreamSource, BytesTheFileDoesNotDeliverKeepTheBuffer)
 {
-    TRecordedMessages messages;
     {
         // Shorter than a quarter: only the start of quarter 0 is written.
         const auto file = PatternBytes(1000, 5);
         const TTempFile temp(file);
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead read = ReadOnce(temp.Name(), "0", 0, *chunk, messages);
+        const TChunkRead read = ReadOnce(temp.Name(), "0", 0, *chunk);
         EXPECT_EQ(read.Delivered, 1000u);
         EXPECT_TRUE(ChunkHolds(*chunk, 0, file, 0, 1000));
         EXPECT_TRUE(ChunkFilledWith(*chunk, 1000, ChunkSize - 1000, 0xEE));
@@ -180,7 +197,7 @@ TEST(ChunkReader, BytesTheFileDoesNotDeliverKeepTheBuffer)
         // Offset "2" on 200,000 bytes starts past the end: nothing is read.
         const TTempFile temp(PatternBytes(200'000, 5));
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead read = ReadOnce(temp.Name(), "2", 0, *chunk, messages);
+        const TChunkRead read = ReadOnce(temp.Name(), "2", 0, *chunk);
         EXPECT_EQ(read.Delivered, 0u);
         EXPECT_TRUE(ChunkFilledWith(*chunk, 0, ChunkSize, 0xEE));
     }
@@ -189,7 +206,7 @@ TEST(ChunkReader, BytesTheFileDoesNotDeliverKeepTheBuffer)
         const auto file = PatternBytes(2 * ChunkSize, 9);
         const TTempFile temp(file);
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead read = ReadOnce(temp.Name(), "0", 2, *chunk, messages);
+        const TChunkRead read = ReadOnce(temp.Name(), "0", 2, *chunk);
         EXPECT_EQ(read.Delivered, 0u);
         EXPECT_TRUE(ChunkHolds(*chunk, 0, file, ChunkSize, ChunkSize));
     }
@@ -197,24 +214,22 @@ TEST(ChunkReader, BytesTheFileDoesNotDeliverKeepTheBuffer)
         // An empty file.
         const TTempFile temp(std::vector<std::uint8_t>{});
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead read = ReadOnce(temp.Name(), "0", 0, *chunk, messages);
+        const TChunkRead read = ReadOnce(temp.Name(), "0", 0, *chunk);
         EXPECT_EQ(read.Delivered, 0u);
         EXPECT_TRUE(ChunkFilledWith(*chunk, 0, ChunkSize, 0xEE));
     }
-    EXPECT_TRUE(messages.Shown.empty());
 }
 
-TEST(ChunkReader, MalformedOffsetFailsAfterOpeningAndTouchesNothing)
+TEST(StreamSource, MalformedOffsetFailsAfterOpeningAndTouchesNothing)
 {
     const TTempFile temp(PatternBytes(ChunkSize, 1));
-    TRecordedMessages messages;
     for (const char* offset : {"", "abc", "1 "}) {
         SCOPED_TRACE(offset);
         auto chunk = FilledChunk(0xEE);
-        TStreamReader reader;
-        ASSERT_TRUE(reader.Open(temp.Name(), messages));
+        TOpenedSource opened = OpenStreamSource(temp.Name(), nullptr);
+        ASSERT_NE(opened.Source, nullptr);
         try {
-            reader.Start(offset);
+            opened.Source->Start(offset);
             ADD_FAILURE() << "no error";
         } catch (const EConvertError& error) {
             EXPECT_EQ(error.Message(),
@@ -222,51 +237,42 @@ TEST(ChunkReader, MalformedOffsetFailsAfterOpeningAndTouchesNothing)
         }
         EXPECT_TRUE(ChunkFilledWith(*chunk, 0, ChunkSize, 0xEE));
     }
-    EXPECT_TRUE(messages.Shown.empty());
 }
 
-TEST(ChunkReader, UnopenableNamesShowTheFileErrorBox)
+TEST(StreamSource, UnopenableNamesGiveTheSystemsReason)
 {
     const TTempFile temp(PatternBytes(100, 1));
     const std::string folder = temp.Path().parent_path().string();
     const std::string missing = folder + "/no such file.ty";
     // A directory opens on Linux but is no stream; a NUL byte cannot be in a name.
-    for (const std::string& name :
-         {missing, std::string(), folder, temp.Name() + std::string(1, '\0')}) {
+    for (const auto& [name, error] : {std::pair{missing, ENOENT},
+                                      {std::string(), ENOENT},
+                                      {folder, EISDIR},
+                                      {temp.Name() + std::string(1, '\0'), EINVAL}}) {
         SCOPED_TRACE(name);
-        TRecordedMessages messages;
-        auto chunk = FilledChunk(0xEE);
-        TStreamReader reader;
-        EXPECT_FALSE(reader.Open(name, messages));
-        EXPECT_FALSE(reader.IsOpen());
-        EXPECT_EQ(reader.Read(0, *chunk).Delivered, 0u);
-        ASSERT_EQ(messages.Shown.size(), 1u);
-        EXPECT_EQ(messages.Shown[0].Text, "Failed to open input file " + name);
-        EXPECT_EQ(messages.Shown[0].Caption, "File error");
-        EXPECT_TRUE(ChunkFilledWith(*chunk, 0, ChunkSize, 0xEE));
+        const TOpenedSource opened = OpenStreamSource(name, nullptr);
+        EXPECT_EQ(opened.Source, nullptr);
+        EXPECT_EQ(opened.Error, error) << std::strerror(opened.Error);
     }
 
-    // A descriptor handed over that is not open, or is a directory, is named
-    // as the caller calls it.
+    // A descriptor handed over that is not open, or is a directory.
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(folderFd, 0);
-    for (const int fd : {-1, 1000, folderFd}) {
+    for (const auto& [fd, error] : {std::pair{-1, EBADF}, {1000, EBADF}, {folderFd, EISDIR}}) {
         SCOPED_TRACE(fd);
-        TRecordedMessages messages;
-        TStreamReader reader;
-        EXPECT_FALSE(reader.Adopt(fd, "-", messages));
-        EXPECT_EQ(messages.Shown,
-                  (std::vector<TShownMessage>{{"Failed to open input file -", "File error"}}));
+        const TOpenedSource opened = AdoptStreamSource(fd, nullptr);
+        EXPECT_EQ(opened.Source, nullptr);
+        EXPECT_EQ(opened.Error, error) << std::strerror(opened.Error);
     }
-    // The reader leaves a descriptor it did not open to its owner.
+    // The source leaves a descriptor it did not open to its owner.
     EXPECT_EQ(::close(folderFd), 0);
 }
 
-// The reader's two positioned reads must leave exactly the buffer that the
+// The positioned source's two reads must leave exactly the buffer that the
 // literal repeated reads leave, for every file length around chunk and
 // quarter boundaries, offset and chunk index: read on their own, and read in
 // turn by one run from a file and from a pipe.
-TEST(ChunkReader, MatchesTheRepeatedReadsOnAnyFileLength)
+TEST(StreamSource, MatchesTheRepeatedReadsOnAnyFileLength)
 {
     const std::size_t lengths[] = {0,
                                    1,
@@ -279,32 +285,23 @@ TEST(ChunkReader, MatchesTheRepeatedReadsOnAnyFileLength)
                                    3 * ChunkSize - QuarterSize,
                                    3 * ChunkSize + 4};
     constexpr std::int32_t Indexes = 5; // past the end of every length
-    TRecordedMessages messages;
     for (std::size_t length : lengths) {
         const auto file = PatternBytes(length, static_cast<std::uint32_t>(length));
         const TTempFile temp(file);
         for (std::int32_t offset : {-1, 0, 1, 2, 3}) {
             const std::string offsetText = std::to_string(offset);
-            TStreamReader fileRun;
-            ASSERT_TRUE(fileRun.Open(temp.Name(), messages));
-            fileRun.Start(offsetText);
+            const auto fileRun = OpenSource(temp.Name(), offsetText);
             const TPipeWriter pipe(file);
-            TStreamReader pipeRun;
-            ASSERT_TRUE(pipeRun.Adopt(pipe.ReadEnd(), "pipe", messages));
-            pipeRun.Start(offsetText);
+            const auto pipeRun = AdoptSource(pipe.ReadEnd(), offsetText);
             auto fileChunk = FilledChunk(0xEE);
             auto pipeChunk = FilledChunk(0xEE);
             // The queue's buffers start zero-filled, and its file run reads
             // two chunks at a time wherever the file holds both.
-            TStreamReader queuedFileRun;
-            ASSERT_TRUE(queuedFileRun.Open(temp.Name(), messages));
-            queuedFileRun.Start(offsetText);
-            TChunkQueue queuedFile(queuedFileRun);
+            const auto queuedFileRun = OpenSource(temp.Name(), offsetText);
+            TChunkQueue queuedFile(*queuedFileRun, std::nullopt);
             const TPipeWriter queuedPipeWriter(file);
-            TStreamReader queuedPipeRun;
-            ASSERT_TRUE(queuedPipeRun.Adopt(queuedPipeWriter.ReadEnd(), "pipe", messages));
-            queuedPipeRun.Start(offsetText);
-            TChunkQueue queuedPipe(queuedPipeRun);
+            const auto queuedPipeRun = AdoptSource(queuedPipeWriter.ReadEnd(), offsetText);
+            TChunkQueue queuedPipe(*queuedPipeRun, std::nullopt);
 
             for (std::int32_t index = 0; index < Indexes; ++index) {
                 SCOPED_TRACE(testing::Message()
@@ -317,15 +314,15 @@ TEST(ChunkReader, MatchesTheRepeatedReadsOnAnyFileLength)
                     static_cast<std::int64_t>(length) - wanted, 0, ChunkSize));
 
                 auto alone = FilledChunk(0xEE);
-                const TChunkRead read = ReadOnce(temp.Name(), offsetText, index, *alone, messages);
+                const TChunkRead read = ReadOnce(temp.Name(), offsetText, index, *alone);
                 EXPECT_TRUE(*alone == *expected);
                 EXPECT_EQ(read.Delivered, delivered);
                 EXPECT_EQ(read.FileOffset, wanted);
 
-                const TChunkRead fromFile = fileRun.Read(index, *fileChunk);
+                const TChunkRead fromFile = fileRun->Read(index, *fileChunk);
                 EXPECT_TRUE(*fileChunk == *expected) << "file run";
                 EXPECT_EQ(fromFile.Delivered, delivered);
-                const TChunkRead fromPipe = pipeRun.Read(index, *pipeChunk);
+                const TChunkRead fromPipe = pipeRun->Read(index, *pipeChunk);
                 EXPECT_TRUE(*pipeChunk == *expected) << "pipe run";
                 EXPECT_EQ(fromPipe.Delivered, delivered);
                 EXPECT_EQ(fromPipe.FileOffset, wanted);
@@ -342,17 +339,16 @@ TEST(ChunkReader, MatchesTheRepeatedReadsOnAnyFileLength)
             }
         }
     }
-    EXPECT_TRUE(messages.Shown.empty());
 }
 
 // A pipe cannot seek or be read at a position: one run skips the offset and
 // then reads each chunk where the last read stopped.
-TEST(ChunkReader, ReadsPipesInTurn)
+TEST(StreamSource, ReadsPipesInTurn)
 {
     const TTempFile temp(std::vector<std::uint8_t>{}, "unused");
     const std::string fifo = (temp.Path().parent_path() / "pipe").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // Exactly what the reader takes, so the writer never writes into a closed pipe.
+    // Exactly what the source takes, so the writer never writes into a closed pipe.
     const auto data = PatternBytes(3 * ChunkSize, 11);
 
     std::thread writer([&] {
@@ -360,40 +356,34 @@ TEST(ChunkReader, ReadsPipesInTurn)
         out.write(reinterpret_cast<const char*>(data.data()),
                   static_cast<std::streamsize>(data.size()));
     });
-    TRecordedMessages messages;
     auto chunk = FilledChunk(0xEE);
-    TStreamReader reader;
-    ASSERT_TRUE(reader.Open(fifo, messages));
-    reader.Start("1");
-    const TChunkRead first = reader.Read(0, *chunk);
+    const auto source = OpenSource(fifo, "1");
+    const TChunkRead first = source->Read(0, *chunk);
     EXPECT_EQ(first.Delivered, ChunkSize);
     EXPECT_EQ(first.FileOffset, std::int64_t{ChunkSize});
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, ChunkSize, ChunkSize));
-    const TChunkRead second = reader.Read(1, *chunk);
+    const TChunkRead second = source->Read(1, *chunk);
     writer.join();
 
     EXPECT_EQ(second.Delivered, ChunkSize);
     EXPECT_EQ(second.FileOffset, 2 * std::int64_t{ChunkSize});
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 2 * ChunkSize, ChunkSize));
-    EXPECT_EQ(reader.Read(2, *chunk).Delivered, 0u);
+    EXPECT_EQ(source->Read(2, *chunk).Delivered, 0u);
 }
 
 // The file is opened once for the run: it is read to the end even when its
 // name is gone after the open.
-TEST(ChunkReader, KeepsTheFileOpenForTheRun)
+TEST(StreamSource, KeepsTheFileOpenForTheRun)
 {
     const auto data = PatternBytes(2 * ChunkSize + 10, 4);
     const TTempFile temp(data);
-    TRecordedMessages messages;
-    TStreamReader reader;
-    ASSERT_TRUE(reader.Open(temp.Name(), messages));
-    reader.Start("0");
+    const auto source = OpenSource(temp.Name(), "0");
     std::filesystem::remove(temp.Path());
     auto chunk = FilledChunk(0xEE);
     const std::size_t delivered[] = {ChunkSize, ChunkSize, 10, 0};
     for (std::int64_t index = 0; index < 4; ++index) {
         SCOPED_TRACE(index);
-        EXPECT_EQ(reader.Read(index, *chunk).Delivered, delivered[index]);
+        EXPECT_EQ(source->Read(index, *chunk).Delivered, delivered[index]);
     }
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 2 * ChunkSize, 10));
 }
@@ -410,34 +400,28 @@ void AppendRest(const TTempFile& temp, const std::vector<std::uint8_t>& data)
 
 // A recording still being written: what was added after the open is read
 // when the run gets there.
-TEST(ChunkReader, FollowsAFileThatGrows)
+TEST(StreamSource, FollowsAFileThatGrows)
 {
     const auto data = PatternBytes(3 * ChunkSize, 12);
     const TTempFile temp{std::span(data).first(ChunkSize + 100)};
-    TRecordedMessages messages;
-    TStreamReader reader;
-    ASSERT_TRUE(reader.Open(temp.Name(), messages));
-    reader.Start("0");
+    const auto source = OpenSource(temp.Name(), "0");
     auto chunk = FilledChunk(0xEE);
-    EXPECT_EQ(reader.Read(0, *chunk).Delivered, ChunkSize);
+    EXPECT_EQ(source->Read(0, *chunk).Delivered, ChunkSize);
     AppendRest(temp, data);
-    EXPECT_EQ(reader.Read(1, *chunk).Delivered, ChunkSize);
+    EXPECT_EQ(source->Read(1, *chunk).Delivered, ChunkSize);
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, ChunkSize, ChunkSize));
-    EXPECT_EQ(reader.Read(2, *chunk).Delivered, ChunkSize);
-    EXPECT_EQ(reader.Read(3, *chunk).Delivered, 0u);
+    EXPECT_EQ(source->Read(2, *chunk).Delivered, ChunkSize);
+    EXPECT_EQ(source->Read(3, *chunk).Delivered, 0u);
 }
 
 // The queue reads two chunks at once only as far as the file was last known
 // to reach; at that end it reads one, and so learns how far the file grew.
-TEST(ChunkReader, TheQueueFollowsAFileThatGrows)
+TEST(StreamSource, TheQueueFollowsAFileThatGrows)
 {
     const auto data = PatternBytes(5 * ChunkSize, 13);
     const TTempFile temp{std::span(data).first(ChunkSize + 100)};
-    TRecordedMessages messages;
-    TStreamReader reader;
-    ASSERT_TRUE(reader.Open(temp.Name(), messages));
-    reader.Start("0");
-    TChunkQueue queue(reader);
+    const auto source = OpenSource(temp.Name(), "0");
+    TChunkQueue queue(*source, std::nullopt);
     EXPECT_EQ(queue.Next(0).Read.Delivered, ChunkSize);
     AppendRest(temp, data);
     for (std::int64_t index = 1; index < 5; ++index) {
@@ -453,7 +437,7 @@ TEST(ChunkReader, TheQueueFollowsAFileThatGrows)
 
 // A regular file handed over as a descriptor is a stream from where the
 // descriptor stands, read at positions that leave the descriptor alone.
-TEST(ChunkReader, AdoptedFileStartsWhereItsDescriptorStands)
+TEST(StreamSource, AdoptedFileStartsWhereItsDescriptorStands)
 {
     const auto data = PatternBytes(3 * ChunkSize, 8);
     const TTempFile temp(data);
@@ -462,12 +446,9 @@ TEST(ChunkReader, AdoptedFileStartsWhereItsDescriptorStands)
     constexpr off_t Skipped = 1000;
     ASSERT_EQ(::lseek(fd.Get(), Skipped, SEEK_SET), Skipped);
 
-    TRecordedMessages messages;
-    TStreamReader reader;
-    ASSERT_TRUE(reader.Adopt(fd.Get(), "-", messages));
-    reader.Start("1");
+    const auto source = AdoptSource(fd.Get(), "1");
     auto chunk = FilledChunk(0xEE);
-    const TChunkRead read = reader.Read(1, *chunk);
+    const TChunkRead read = source->Read(1, *chunk);
     EXPECT_EQ(read.Delivered, ChunkSize - Skipped);
     EXPECT_EQ(read.FileOffset, 2 * std::int64_t{ChunkSize});
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 2 * ChunkSize + Skipped, ChunkSize - Skipped));
@@ -494,21 +475,18 @@ private:
 
 // Reading two chunks at once never reads past the chunks a run asked for:
 // a window's run of one chunk reads one.
-TEST(ChunkReader, TheQueueReadsNoChunkPastTheCountAsked)
+TEST(StreamSource, TheQueueReadsNoChunkPastTheCountAsked)
 {
     const TTempFile temp(PatternBytes(6 * ChunkSize, 14));
     for (const std::int64_t asked : {1, 3, 4}) {
         SCOPED_TRACE(testing::Message() << "asked " << asked);
         TScriptedProgress progress([](const TRunProgressFacts&) { return true; });
-        TRecordedMessages messages;
-        TStreamReader reader;
-        reader.SetProgress(&progress, asked);
-        ASSERT_TRUE(reader.Open(temp.Name(), messages));
-        reader.Start("0");
-        TChunkQueue queue(reader);
+        TRunControl control(&progress, asked);
+        const auto source = OpenSource(temp.Name(), "0", control.SourceWait());
+        TChunkQueue queue(*source, control.ChunksAsked());
         for (std::int64_t index = 0; index < asked; ++index)
             EXPECT_EQ(queue.Next(index).Read.Delivered, ChunkSize);
-        EXPECT_EQ(reader.Progress(asked).BytesRead, asked * std::int64_t{ChunkSize});
+        EXPECT_EQ(control.Facts(*source, asked).BytesRead, asked * std::int64_t{ChunkSize});
     }
 }
 
@@ -521,21 +499,18 @@ std::string FifoBeside(const TTempFile& temp)
 
 // With a hook, a FIFO that no writer has opened opens at once, and reading it
 // is a wait for a writer, not the end: the hook is asked between the slices
-// until it stops the read, and the reader stays stopped.
-TEST(ChunkReader, AFifoWithoutAWriterOpensAtOnceAndIsWaitedOn)
+// until it stops the read, and the source stays stopped.
+TEST(StreamSource, AFifoWithoutAWriterOpensAtOnceAndIsWaitedOn)
 {
     const TTempFile temp(std::vector<std::uint8_t>{}, "unused");
     const std::string fifo = FifoBeside(temp);
     test::TLateWriter rescue(fifo);
     int asked = 0;
     TScriptedProgress progress([&asked](const TRunProgressFacts&) { return ++asked < 3; });
-    TRecordedMessages messages;
-    TStreamReader reader;
-    reader.SetProgress(&progress, 5);
-    ASSERT_TRUE(reader.Open(fifo, messages));
-    reader.Start("0");
+    TRunControl control(&progress, 5);
+    const auto source = OpenSource(fifo, "0", control.SourceWait());
     auto chunk = FilledChunk(0xEE);
-    const TChunkRead read = reader.Read(0, *chunk);
+    const TChunkRead read = source->Read(0, *chunk);
     EXPECT_FALSE(rescue.Came()) << "the open or the read waited for a writer";
 
     EXPECT_TRUE(read.Stopped);
@@ -547,14 +522,13 @@ TEST(ChunkReader, AFifoWithoutAWriterOpensAtOnceAndIsWaitedOn)
         EXPECT_EQ(facts.BytesRead, 0);
         EXPECT_EQ(facts.ChunksHeld, std::nullopt);
     }
-    EXPECT_TRUE(reader.Read(1, *chunk).Stopped);
+    EXPECT_TRUE(source->Read(1, *chunk).Stopped);
     EXPECT_EQ(progress.Told.size(), 3u);
-    EXPECT_TRUE(messages.Shown.empty());
 }
 
 // A writer that comes during the wait is read from; when it has gone, the
 // stream ends there, whether it wrote a chunk or nothing.
-TEST(ChunkReader, AFifoWriterThatComesLateIsReadToItsEnd)
+TEST(StreamSource, AFifoWriterThatComesLateIsReadToItsEnd)
 {
     const auto data = PatternBytes(ChunkSize, 5);
     for (const std::size_t written : {ChunkSize, std::size_t{0}}) {
@@ -563,7 +537,7 @@ TEST(ChunkReader, AFifoWriterThatComesLateIsReadToItsEnd)
         const std::string fifo = FifoBeside(temp);
         test::TLateWriter rescue(fifo);
         std::thread writer;
-        // The writer comes at the hook's second question, when the reader
+        // The writer comes at the hook's second question, when the source
         // has waited once.
         TScriptedProgress progress([&](const TRunProgressFacts&) {
             if (progress.Told.size() == 2)
@@ -574,14 +548,11 @@ TEST(ChunkReader, AFifoWriterThatComesLateIsReadToItsEnd)
                 });
             return true;
         });
-        TRecordedMessages messages;
-        TStreamReader reader;
-        reader.SetProgress(&progress, std::nullopt);
-        ASSERT_TRUE(reader.Open(fifo, messages));
-        reader.Start("0");
+        TRunControl control(&progress, std::nullopt);
+        const auto source = OpenSource(fifo, "0", control.SourceWait());
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead first = reader.Read(0, *chunk);
-        const TChunkRead second = reader.Read(1, *chunk);
+        const TChunkRead first = source->Read(0, *chunk);
+        const TChunkRead second = source->Read(1, *chunk);
         if (writer.joinable())
             writer.join();
         EXPECT_FALSE(rescue.Came()) << "the open waited for a writer";
@@ -594,26 +565,23 @@ TEST(ChunkReader, AFifoWriterThatComesLateIsReadToItsEnd)
         EXPECT_FALSE(second.Stopped);
         EXPECT_EQ(second.Delivered, 0u);
         ASSERT_GE(progress.Told.size(), 2u);
-        EXPECT_EQ(reader.Progress(1).BytesRead, static_cast<std::int64_t>(written));
+        EXPECT_EQ(source->BytesRead(), static_cast<std::int64_t>(written));
     }
 }
 
 // A read the hook cuts in the middle of a chunk is stopped, not a short last
 // chunk. A descriptor handed over keeps its flags.
-TEST(ChunkReader, AStopInTheMiddleOfAChunkIsNoEnd)
+TEST(StreamSource, AStopInTheMiddleOfAChunkIsNoEnd)
 {
     auto [readEnd, writeEnd] = Pipe();
     const auto data = PatternBytes(1000, 9);
     ASSERT_EQ(::write(writeEnd.Get(), data.data(), data.size()), 1000);
     TScriptedProgress progress([](const TRunProgressFacts& facts) { return facts.BytesRead == 0; });
-    TRecordedMessages messages;
-    TStreamReader reader;
-    reader.SetProgress(&progress, 2);
-    ASSERT_TRUE(reader.Adopt(readEnd.Get(), "-", messages));
+    TRunControl control(&progress, 2);
+    const auto source = AdoptSource(readEnd.Get(), "0", control.SourceWait());
     EXPECT_EQ(::fcntl(readEnd.Get(), F_GETFL) & O_NONBLOCK, 0);
-    reader.Start("0");
     auto chunk = FilledChunk(0xEE);
-    const TChunkRead read = reader.Read(0, *chunk);
+    const TChunkRead read = source->Read(0, *chunk);
     EXPECT_TRUE(read.Stopped);
     EXPECT_EQ(progress.Told.back().BytesRead, 1000);
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 0, 1000));
@@ -621,25 +589,22 @@ TEST(ChunkReader, AStopInTheMiddleOfAChunkIsNoEnd)
 
 // What a hook is told of a regular file: the chunks it holds from the offset,
 // a partial last one counted.
-TEST(ChunkReader, TellsTheChunksARegularFileHoldsFromTheOffset)
+TEST(StreamSource, TellsTheChunksARegularFileHoldsFromTheOffset)
 {
     const TTempFile temp(PatternBytes(2 * ChunkSize + 10, 2));
     TScriptedProgress progress([](const TRunProgressFacts&) { return true; });
-    TRecordedMessages messages;
     for (const auto& [offset, held] :
          {std::pair{"0", 3}, {"-1", 3}, {"2", 1}, {"3", 0}, {"2147483647", 0}}) {
         SCOPED_TRACE(offset);
-        TStreamReader reader;
-        reader.SetProgress(&progress, 7);
-        ASSERT_TRUE(reader.Open(temp.Name(), messages));
-        reader.Start(offset);
-        const TRunProgressFacts facts = reader.Progress(0);
+        TRunControl control(&progress, 7);
+        const auto source = OpenSource(temp.Name(), offset, control.SourceWait());
+        const TRunProgressFacts facts = control.Facts(*source, 0);
         EXPECT_EQ(facts.ChunksHeld, held);
         EXPECT_EQ(facts.ChunksAsked, 7);
         auto chunk = FilledChunk(0xEE);
-        const TChunkRead read = reader.Read(0, *chunk);
+        const TChunkRead read = source->Read(0, *chunk);
         EXPECT_FALSE(read.Stopped);
-        EXPECT_EQ(reader.Progress(1).BytesRead, static_cast<std::int64_t>(read.Delivered));
+        EXPECT_EQ(control.Facts(*source, 1).BytesRead, static_cast<std::int64_t>(read.Delivered));
     }
     // Regular files are never waited on, so the hook is not asked.
     EXPECT_TRUE(progress.Told.empty());

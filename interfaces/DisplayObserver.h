@@ -1,0 +1,40 @@
+#pragma once
+
+#include "lines/RecordLine.h"
+#include "stream/RecordHeader.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace ravelin {
+
+// What a Display run reports of each chunk it shows, for front ends that say
+// more than the two labels (the terminal tool's JSON output).
+struct TChunkShown {
+    std::int64_t FileOffset = 0;   // where the chunk starts in the file
+    std::uint32_t RecordCount = 0; // as the label shows it
+    std::array<std::uint8_t, 4> FirstBytes{};
+    std::size_t Delivered = 0; // bytes of the chunk the file delivered
+};
+
+struct TRecordShown {
+    std::int64_t ChunkFileOffset = 0;
+    std::size_t Index = 0;
+    const TRecordHeader& Header;
+    std::int64_t Cursor; // chunk offset of the payload (audio and video)
+    const TRecordLine& Line;
+};
+
+class TDisplayObserver {
+public:
+    virtual ~TDisplayObserver() = default;
+    // After the labels were set, before the chunk's first record line.
+    virtual void ChunkShown(const TChunkShown&) {}
+    // After the record's line was appended and coloured.
+    virtual void RecordShown(const TRecordShown&) {}
+    // After the chunk's last line (its separator, when there is one).
+    virtual void ChunkEnded() {}
+};
+
+} // namespace ravelin

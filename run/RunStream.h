@@ -1,0 +1,51 @@
+#pragma once
+
+#include "interfaces/MessageSink.h"
+#include "interfaces/RunProgress.h"
+#include "run/ChunkQueue.h"
+#include "run/RunControl.h"
+#include "stream/StreamSource.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace ravelin {
+
+// Where a run's stream comes from: a file by its name, or a descriptor
+// already open (the terminal tool's "-"), which messages still call by the
+// name.
+struct TStreamInput {
+    std::string_view FileName;
+    int Descriptor = -1;
+};
+
+// The stream of one run, open from its first chunk to its end, so that a
+// pipe is read once, in order: the source, the control the run asks whether
+// to go on, and the queue its chunks come through.
+class TRunStream {
+public:
+    // Opens the input and starts it at the offset text (EConvertError after
+    // the open, before anything is read). When it does not open, the message
+    // sink is told why and there is no stream.
+    static std::unique_ptr<TRunStream> Open(const TStreamInput& input, std::string_view offsetText,
+                                            TMessageSink& messages, TRunProgress* progress,
+                                            std::optional<std::int64_t> chunksAsked);
+
+    // Chunk `index` of the run, valid until the next call; a run asks for 0
+    // and then for each index after the last.
+    TQueuedChunk Next(std::int64_t index) { return chunks_.Next(index); }
+    // Whether the run goes on to its next chunk, once chunksDone are done.
+    bool KeepGoing(std::int64_t chunksDone) { return control_->KeepGoing(*source_, chunksDone); }
+
+    TRunStream(std::unique_ptr<TRunControl> control, std::unique_ptr<TStreamSource> source);
+
+private:
+    // The source waits with the control, so the control outlives it.
+    std::unique_ptr<TRunControl> control_;
+    std::unique_ptr<TStreamSource> source_;
+    TChunkQueue chunks_;
+};
+
+} // namespace ravelin

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "stream/Chunk.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace ravelin {
+
+struct TChunkRead {
+    // How many bytes of the wanted chunk came from the file: ChunkSize for a
+    // whole chunk, less for the file's last partial chunk, 0 past its end.
+    std::size_t Delivered = 0;
+    // Where the wanted chunk starts in the stream: 131072 * (offset + index),
+    // with a negative offset counting as 0.
+    std::int64_t FileOffset = 0;
+    // A wait for a pipe's data was ended during this read: what it delivered
+    // is not the chunk, nor is it the stream's end.
+    bool Stopped = false;
+};
+
+class TStreamSource;
+
+// What a source asks between the slices of a wait for a pipe's data, once
+// chunksDone chunks of the run were read whole. False ends the wait: the
+// read is cut (TChunkRead::Stopped), and so is every read after it.
+class TSourceWait {
+public:
+    virtual ~TSourceWait() = default;
+    virtual bool KeepWaiting(const TStreamSource& source, std::int64_t chunksDone) = 0;
+};
+
+// The chunks of one run, from one file kept open for the whole run.
+//
+// Chunk `index` of a run is chunk offset + index of the stream. What Read
+// leaves in the buffer is what skipping 131072 * offset bytes (nothing for
+// offset <= 0) and then reading index + 1 chunks in turn into the same
+// buffer, four quarters each, leaves: bytes that no read delivers keep what
+// the buffer held, so a partial last chunk lies over the chunk read before
+// it. A regular file is read at positions (TPositionedSource); a pipe, FIFO
+// or device once, in order (TSequentialSource).
+class TStreamSource {
+public:
+    TStreamSource() = default;
+    TStreamSource(const TStreamSource&) = delete;
+    TStreamSource& operator=(const TStreamSource&) = delete;
+    virtual ~TStreamSource() = default;
+
+    // Converts the offset text (EConvertError, before anything is read) and
+    // makes that chunk the run's first.
+    void Start(std::string_view offsetText);
+
+    // Brings chunk `index` of the run into `chunk`; index >= 0.
+    virtual TChunkRead Read(std::int64_t index, TChunk& chunk) = 0;
+    // Brings chunks index and index + 1 into first and second with one system
+    // call, where the source can and the file holds both whole as far as it
+    // is known to reach: both buffers then hold what a Read of each would
+    // leave. Nothing otherwise, nor when the file delivered less after all.
+    virtual std::optional<std::array<TChunkRead, 2>> ReadTwoWhole(std::int64_t index, TChunk& first,
+                                                                  TChunk& second);
+
+    // Bytes read from the file so far, a skipped offset included.
+    std::int64_t BytesRead() const noexcept { return bytesRead_; }
+    // The chunks the file holds from the offset on, a partial last one
+    // counted: known for regular files, none for pipes, FIFOs and devices.
+    virtual std::optional<std::int64_t> ChunksHeld() const { return std::nullopt; }
+
+protected:
+    // Where the run's first chunk starts in the stream: 131072 * offset.
+    std::int64_t StartOffset() const noexcept { return start_; }
+    std::int64_t WantedOffset(std::int64_t index) const noexcept
+    {
+        return start_ + ChunkBytes * index;
+    }
+    void CountRead(std::int64_t bytes) noexcept { bytesRead_ += bytes; }
+
+private:
+    std::int64_t start_ = 0;
+    std::int64_t bytesRead_ = 0;
+};
+
+// A source, or the system's error number for why there is none.
+struct TOpenedSource {
+    std::unique_ptr<TStreamSource> Source;
+    int Error = 0;
+};
+
+// Opens a file read-only as a stream. A directory opens on Linux but is no
+// stream (EISDIR); a name with a NUL byte in it names no file (EINVAL).
+// With a wait, a FIFO opens at once, whether or not a writer has it open
+// yet, and a pipe, FIFO or device is waited on in slices, asking the wait
+// between them; without one the source opens and reads as cat does, waiting
+// as long as the file makes it.
+TOpenedSource OpenStreamSource(std::string_view fileName, TSourceWait* wait);
+// A stream from a descriptor already open (the terminal tool's standard
+// input), which stays open and keeps its flags; a regular file is read from
+// where the descriptor stands.
+TOpenedSource AdoptStreamSource(int fd, TSourceWait* wait);
+
+} // namespace ravelin
