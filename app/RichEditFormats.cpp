@@ -1,6 +1,7 @@
 #include "RichEditFormats.h"
 
 #include <QColor>
+#include <QFontDatabase>
 #include <QStringList>
 
 #include <algorithm>
@@ -27,6 +28,12 @@ std::string FontNameOf(const QTextCharFormat& format)
         return format.stringProperty(RequestedFontName).toLatin1().toStdString();
     const QStringList families = format.fontFamilies().toStringList();
     return families.isEmpty() ? std::string() : families.front().toLatin1().toStdString();
+}
+
+void SetRequestedFont(QTextCharFormat& format, const QString& family, const QString& fallbackFamily)
+{
+    format.setProperty(RequestedFontName, family);
+    format.setFontFamilies(QStringList{QFontDatabase::hasFamily(family) ? family : fallbackFamily});
 }
 
 void AppendRun(std::vector<TRun>& runs, std::int32_t start, std::int32_t end, std::uint32_t format)

@@ -5,7 +5,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QList>
 #include <QMimeData>
@@ -208,14 +207,9 @@ std::uint32_t TRichEditLines::FormatIndex(const TRangeFormat& format)
     QTextCharFormat chars;
     if (format.Colour)
         chars.setForeground(QColor(format.Colour->R, format.Colour->G, format.Colour->B));
-    if (format.FontName >= 0) {
-        const QString family = Latin1(fontNames_[static_cast<std::size_t>(format.FontName)]);
-        chars.setProperty(RequestedFontName, family);
-        // A missing typeface would fall to the system's default, which is
-        // proportional; the view's own fixed-pitch font keeps the columns.
-        chars.setFontFamilies(
-            QStringList{QFontDatabase::hasFamily(family) ? family : fallbackFamily_});
-    }
+    if (format.FontName >= 0)
+        SetRequestedFont(chars, Latin1(fontNames_[static_cast<std::size_t>(format.FontName)]),
+                         fallbackFamily_);
     formats_.push_back(format);
     charFormats_.push_back(chars);
     return static_cast<std::uint32_t>(formats_.size() - 1);
