@@ -1,25 +1,21 @@
 #include "RichEditBinding.h"
 
+#include "RichEditFormats.h"
 #include "RichEditLines.h"
 #include "base/Exceptions.h"
+#include "display/TextView.h"
+#include "lines/Colour.h"
 #include "lines/LineColumns.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QColor>
-#include <QEvent>
 #include <QFontInfo>
-#include <QList>
-#include <QMimeData>
-#include <QObject>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
-#include <QTextLayout>
+#include <QTextCursor>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace ravelin {
 

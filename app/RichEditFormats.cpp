@@ -1,10 +1,20 @@
 #include "RichEditFormats.h"
 
+#include "lines/Colour.h"
+
 #include <QColor>
 #include <QFontDatabase>
+#include <QString>
 #include <QStringList>
+#include <QTextCharFormat>
+#include <QTextFormat>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ravelin::richedit {
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextFormat>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <optional>

@@ -1,24 +1,30 @@
 #include "RichEditLines.h"
 
+#include "RichEditFormats.h"
+#include "lines/Colour.h"
 #include "lines/LineColumns.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QColor>
-#include <QEvent>
-#include <QFontInfo>
-#include <QList>
-#include <QMimeData>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QObject>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QScrollBar>
+#include <QString>
 #include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
-#include <QTextLayout>
+#include <QWidget>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ravelin {
 
