@@ -1,11 +1,17 @@
 #include "WindowCommandLine.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <iterator>
+#include <optional>
+#include <string>
 
 namespace ravelin {
 namespace {

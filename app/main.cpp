@@ -18,7 +18,9 @@ int main(int argc, char* argv[])
     // Which options Qt takes is Qt's to know, and depends on the platform
     // (-display and -geometry are X11's). Only when something on the line is
     // not ours does QApplication come first, to take its options; what it
-    // leaves is read again, and what is still unknown is a usage error.
+    // leaves is read again, and what is still unknown is a usage error. Qt
+    // starts its platform for that, so such a line needs a display even with
+    // --help, unless it names a platform that needs none.
     std::optional<QApplication> application;
     if (commandLine.HasUnknownOptions()) {
         application.emplace(arguments.QtCount(), arguments.QtValues());
