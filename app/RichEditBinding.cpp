@@ -1,26 +1,20 @@
 #include "RichEditBinding.h"
 
+#include "RichEditFormats.h"
 #include "RichEditLines.h"
 #include "base/Exceptions.h"
 #include "interfaces/TextView.h"
+#include "lines/Colour.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QColor>
-#include <QEvent>
-#include <QFontDatabase>
 #include <QFontInfo>
-#include <QList>
-#include <QMimeData>
-#include <QObject>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
-#include <QTextLayout>
+#include <QTextCursor>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace ravelin {
 
@@ -107,12 +101,7 @@ void TRichEditBinding::SetFontName(std::string_view name)
         lines_.SetFontName(selectionStart_, selectionStart_ + selectionLength_, name);
         return;
     }
-    const QString family = Latin1(name);
-    insertFormat_.setProperty(RequestedFontName, family);
-    // A missing typeface would fall to the system's default, which is
-    // proportional; the view's own fixed-pitch font keeps the columns.
-    insertFormat_.setFontFamilies(
-        QStringList{QFontDatabase::hasFamily(family) ? family : QFontInfo(edit_.font()).family()});
+    SetRequestedFont(insertFormat_, Latin1(name), QFontInfo(edit_.font()).family());
 }
 
 void TRichEditBinding::AddLine(std::string_view text)

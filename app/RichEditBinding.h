@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interfaces/TextView.h"
+#include "lines/Colour.h"
 
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
@@ -11,7 +12,6 @@
 #include <string_view>
 
 class QMimeData;
-class QTextDocument;
 
 namespace ravelin {
 

@@ -1,9 +1,20 @@
 #include "RichEditFormats.h"
 
+#include "lines/Colour.h"
+
 #include <QColor>
+#include <QFontDatabase>
+#include <QString>
 #include <QStringList>
+#include <QTextCharFormat>
+#include <QTextFormat>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ravelin::richedit {
 
@@ -27,6 +38,12 @@ std::string FontNameOf(const QTextCharFormat& format)
         return format.stringProperty(RequestedFontName).toLatin1().toStdString();
     const QStringList families = format.fontFamilies().toStringList();
     return families.isEmpty() ? std::string() : families.front().toLatin1().toStdString();
+}
+
+void SetRequestedFont(QTextCharFormat& format, const QString& family, const QString& fallbackFamily)
+{
+    format.setProperty(RequestedFontName, family);
+    format.setFontFamilies(QStringList{QFontDatabase::hasFamily(family) ? family : fallbackFamily});
 }
 
 void AppendRun(std::vector<TRun>& runs, std::int32_t start, std::int32_t end, std::uint32_t format)

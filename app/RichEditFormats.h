@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextFormat>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,12 @@ inline constexpr qsizetype SliceLength = qsizetype{1} << 20;
 QString Latin1(std::string_view text);
 TColour ColourOf(const QTextCharFormat& format);
 std::string FontNameOf(const QTextCharFormat& format);
+// Gives the format the typeface family asked for, kept as RequestedFontName.
+// A missing typeface would fall to the system's default, which is
+// proportional; the format shows in fallbackFamily then, the view's own
+// fixed-pitch font, which keeps the columns.
+void SetRequestedFont(QTextCharFormat& format, const QString& family,
+                      const QString& fallbackFamily);
 
 // What SetColour and SetFontName on selections left on a character: nothing,
 // a colour, a typeface or both.

@@ -1,25 +1,30 @@
 #include "RichEditLines.h"
 
+#include "RichEditFormats.h"
 #include "interfaces/TextView.h"
+#include "lines/Colour.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QColor>
-#include <QEvent>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QList>
-#include <QMimeData>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QObject>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QScrollBar>
+#include <QString>
 #include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
-#include <QTextLayout>
+#include <QWidget>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ravelin {
 
@@ -208,14 +213,9 @@ std::uint32_t TRichEditLines::FormatIndex(const TRangeFormat& format)
     QTextCharFormat chars;
     if (format.Colour)
         chars.setForeground(QColor(format.Colour->R, format.Colour->G, format.Colour->B));
-    if (format.FontName >= 0) {
-        const QString family = Latin1(fontNames_[static_cast<std::size_t>(format.FontName)]);
-        chars.setProperty(RequestedFontName, family);
-        // A missing typeface would fall to the system's default, which is
-        // proportional; the view's own fixed-pitch font keeps the columns.
-        chars.setFontFamilies(
-            QStringList{QFontDatabase::hasFamily(family) ? family : fallbackFamily_});
-    }
+    if (format.FontName >= 0)
+        SetRequestedFont(chars, Latin1(fontNames_[static_cast<std::size_t>(format.FontName)]),
+                         fallbackFamily_);
     formats_.push_back(format);
     charFormats_.push_back(chars);
     return static_cast<std::uint32_t>(formats_.size() - 1);

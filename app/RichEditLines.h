@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,6 @@
 
 class QEvent;
 class QTextBlock;
-class QTextDocument;
 
 namespace ravelin {
 

@@ -1,25 +1,29 @@
 // How the RichEdit1 model follows the document the user edits, paints its
 // colours as layout formats of the lines in sight, and copies them.
-#include "RichEditBinding.h"
 #include "RichEditLines.h"
 
+#include "RichEditBinding.h"
+#include "RichEditFormats.h"
+
 #include <QAbstractTextDocumentLayout>
-#include <QColor>
 #include <QEvent>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QList>
 #include <QMimeData>
 #include <QObject>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QWidget>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <vector>
 
 namespace ravelin {
 

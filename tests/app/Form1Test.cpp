@@ -35,8 +35,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -171,9 +173,31 @@ protected:
     }
     bool RunHappened() const { return !controls_.RichEdit1->document()->isEmpty(); }
 
+    // Puts a stream file of these bytes into the file field; the file lasts
+    // as long as the test.
+    void OpenStream(std::span<const std::uint8_t> bytes)
+    {
+        stream_.emplace(bytes);
+        form_.SetStreamFile(QString::fromStdString(stream_->Name()));
+    }
+    // A run as the user starts one: the window shown and active, Display
+    // clicked, and the events that follow handled.
+    void ShowAndDisplay()
+    {
+        ShowActive();
+        controls_.ConvertBtn->click();
+        QApplication::processEvents();
+    }
+    void DisplayExample()
+    {
+        OpenStream(ExampleRecordsChunk());
+        ShowAndDisplay();
+    }
+
     TBoxRecorder boxes_;
     TForm1 form_{boxes_};
     TControls controls_{};
+    std::optional<TTempFile> stream_;
 };
 
 TEST_F(Form1Test, StartsWithTheDesignedControls)
@@ -361,8 +385,7 @@ TEST_F(Form1Test, ResizeRuleFollowsTheOuterSize)
 
 TEST_F(Form1Test, EnterAloneRunsTheDisplayFromEveryFieldBoxAndTheButton)
 {
-    const TTempFile stream(ExampleRecordsChunk());
-    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    OpenStream(ExampleRecordsChunk());
     ShowActive();
 
     for (QWidget* control : std::vector<QWidget*>{
@@ -405,11 +428,7 @@ TEST_F(Form1Test, EnterAloneRunsTheDisplayFromEveryFieldBoxAndTheButton)
 
 TEST_F(Form1Test, DisplayListsTheExampleRecordsInColour)
 {
-    const TTempFile stream(ExampleRecordsChunk());
-    form_.SetStreamFile(QString::fromStdString(stream.Name()));
-    ShowActive();
-    controls_.ConvertBtn->click();
-    QApplication::processEvents();
+    DisplayExample();
 
     EXPECT_TRUE(boxes_.Shown.empty());
     EXPECT_EQ(controls_.RecordLabel->text(), "Records: 2(dec)");
@@ -433,10 +452,7 @@ TEST_F(Form1Test, DisplayListsTheExampleRecordsInColour)
 // was and move the colours with their characters.
 TEST_F(Form1Test, UserEditsMoveTheColoursWithTheirCharacters)
 {
-    const TTempFile stream(ExampleRecordsChunk());
-    form_.SetStreamFile(QString::fromStdString(stream.Name()));
-    ShowActive();
-    controls_.ConvertBtn->click();
+    DisplayExample();
     QPlainTextEdit& edit = *controls_.RichEdit1;
     edit.setFocus();
     const auto placeCaret = [&](int block, int column) {
@@ -479,8 +495,7 @@ TEST_F(Form1Test, UserEditsMoveTheColoursWithTheirCharacters)
 // it shows.
 TEST_F(Form1Test, CopiedTextKeepsTheColoursShown)
 {
-    const TTempFile stream(ExampleRecordsChunk());
-    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    OpenStream(ExampleRecordsChunk());
     controls_.ConvertBtn->click();
     QPlainTextEdit& edit = *controls_.RichEdit1;
     QTextCursor selection = edit.textCursor();
@@ -509,12 +524,9 @@ TEST_F(Form1Test, DisplayLeavesTheLastSpanInSight)
         const auto chunk = builder.Bytes();
         bytes.insert(bytes.end(), chunk.begin(), chunk.end());
     }
-    const TTempFile stream(bytes);
-    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    OpenStream(bytes);
     controls_.ChunksEdit->setText("3");
-    ShowActive();
-    controls_.ConvertBtn->click();
-    QApplication::processEvents();
+    ShowAndDisplay();
 
     ASSERT_EQ(controls_.RichEdit1->document()->blockCount(), 3 * 41 + 1);
     EXPECT_GT(controls_.RichEdit1->verticalScrollBar()->value(), 0);
@@ -549,8 +561,7 @@ TEST_F(Form1Test, LinesComingIntoSightShowTheirColours)
         const auto chunk = builder.Bytes();
         bytes.insert(bytes.end(), chunk.begin(), chunk.end());
     }
-    const TTempFile stream(bytes);
-    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    OpenStream(bytes);
     controls_.ChunksEdit->setText("3");
     TMemoryTextView reference;
     TRecordedLabel records, firstBytes;
@@ -558,8 +569,7 @@ TEST_F(Form1Test, LinesComingIntoSightShowTheirColours)
     TDisplayRun().RunDisplay(form_.Settings(), {reference, records, firstBytes, messages});
     const std::vector<std::string> expected = SplitLines(DescribeView(reference));
 
-    ShowActive();
-    controls_.ConvertBtn->click();
+    ShowAndDisplay();
     QPlainTextEdit& edit = *controls_.RichEdit1;
     QScrollBar& scroll = *edit.verticalScrollBar();
     for (const int value : {scroll.value(), 0, scroll.maximum() / 2}) {
@@ -583,11 +593,7 @@ TEST_F(Form1Test, LinesComingIntoSightShowTheirColours)
 
 TEST_F(Form1Test, TheRunsSelectionShowsOnlyWhileTheViewHasFocus)
 {
-    const TTempFile stream(ExampleRecordsChunk());
-    form_.SetStreamFile(QString::fromStdString(stream.Name()));
-    ShowActive();
-    controls_.ConvertBtn->click();
-    QApplication::processEvents();
+    DisplayExample();
 
     const QPalette palette = QApplication::palette();
     const auto highlighted = [&] {
@@ -625,8 +631,7 @@ TEST_F(Form1Test, MalformedCountShowsTheConversionError)
 // after "<" are cut as characters: the box quotes them whole.
 TEST_F(Form1Test, ANonAsciiSizeShowsWholeCharactersInTheError)
 {
-    const TTempFile stream(ExampleRecordsChunk());
-    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    OpenStream(ExampleRecordsChunk());
     controls_.SizeEdit->setText(QStringLiteral("<123456789\u00FC"));
     controls_.ConvertBtn->click();
 
@@ -662,8 +667,7 @@ TEST_F(Form1Test, AFullViewEndsTheRunWithTheInsertionError)
     std::vector<std::uint8_t> bytes;
     for (int copy = 0; copy < 16; ++copy)
         bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-    const TTempFile stream(bytes);
-    form_.SetStreamFile(QString::fromStdString(stream.Name()));
+    OpenStream(bytes);
     controls_.ChunksEdit->setText("16");
     controls_.LineBreakCheck->setChecked(false);
     controls_.ConvertBtn->click();

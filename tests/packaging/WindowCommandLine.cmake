@@ -7,9 +7,21 @@
 set(failures "")
 set(usage "Usage: ravelin [options] [FILE]")
 
-# run(<expected exit> <arguments>...): sets stdout and stderr.
+# Qt warns on standard error when the session has no runtime directory, as
+# in a bare build shell, and the program makes an application object before
+# it answers whenever an option is not its own. The runs get a runtime
+# directory of their own, so only the program's own messages are compared.
+if(NOT DEFINED ENV{XDG_RUNTIME_DIR})
+  set(runtime "${CMAKE_CURRENT_BINARY_DIR}/WindowCommandLine.runtime")
+  file(MAKE_DIRECTORY "${runtime}")
+  file(CHMOD "${runtime}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(ENV{XDG_RUNTIME_DIR} "${runtime}")
+endif()
+
+# run(<expected exit> <arguments>...): sets stdout and stderr. A window that
+# opens by mistake fails the case at the timeout instead of holding the test.
 function(run expected)
-  execute_process(COMMAND "${PROGRAM}" ${ARGN} RESULT_VARIABLE result
+  execute_process(COMMAND "${PROGRAM}" ${ARGN} TIMEOUT 60 RESULT_VARIABLE result
                   OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT "${result}" STREQUAL "${expected}")
     string(JOIN " " command ${ARGN})
@@ -40,7 +52,7 @@ foreach(help --help -h)
   run(0 ${help})
   expect_start("${help} output" "${stdout}" "${usage}\nOpens a window")
   string(FIND "${stdout}" "\n  -v, --version  print the version and exit\n" at)
-  # The Qt options the parser only passes on stay out of the help.
+  # Qt's options are Qt's to list: none of them is in the help.
   string(FIND "${stdout}" "platform" qt)
   if(at EQUAL -1 OR NOT qt EQUAL -1)
     list(APPEND failures "${help} lists other options than --help and --version: ${stdout}")
@@ -65,7 +77,7 @@ expect_start("--help without a display" "${out}" "${usage}\n")
 
 # Bad options: what was wrong, then the usage hint.
 foreach(case "--bogus|Unknown option 'bogus'" "-x|Unknown option 'x'"
-             "-platform|Missing value after '-platform'" "--version;--bogus|Unknown option 'bogus'")
+             "--version;--bogus|Unknown option 'bogus'")
   string(REPLACE "|" ";" case "${case}")
   list(GET case -1 message)
   list(REMOVE_AT case -1)
@@ -77,8 +89,12 @@ foreach(case "--bogus|Unknown option 'bogus'" "-x|Unknown option 'x'"
 endforeach()
 
 # A FILE with Qt options before it opens the window, which is still open when
-# the run is cut short. "--" lets a file name start with a dash.
-foreach(arguments "-platform;offscreen;-style;Fusion;${SAMPLE}" "-platform;offscreen;--;--help")
+# the run is cut short. "--" lets a file name start with a dash, and what
+# follows it is not shown to Qt: a platform named there would end the run.
+# "-platform" with no value is Qt's too: Qt takes it without a word, and the
+# window opens on the platform it would have had.
+foreach(arguments "-platform;offscreen;-style;Fusion;${SAMPLE}" "-platform;offscreen;--;--help"
+                  "--;-platform;nowhere" "-platform;offscreen;--;-platform;nowhere" "-platform")
   execute_process(COMMAND "${PROGRAM}" ${arguments} TIMEOUT 1 RESULT_VARIABLE result
                   OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT result MATCHES "timeout")

@@ -15,6 +15,12 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A runtime directory of the runs' own: Qt warns on standard error without
+# one, and the window's output is compared whole.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
 root=$work/root
 prefix=$root/usr
 
