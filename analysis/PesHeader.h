@@ -23,6 +23,8 @@ namespace ravelin {
 //   12    PTS bits 14-7
 //   13    PTS bits 6-0 in bits 7-1 (marker bit 0)
 inline constexpr std::size_t PesHeaderWithPtsBytes = 14;
+// A PTS counts ticks of a 90 kHz clock.
+inline constexpr std::uint64_t PtsTicksPerSecond = 90'000;
 inline constexpr std::uint8_t FirstAudioStreamId = 0xC0;
 inline constexpr std::uint8_t LastAudioStreamId = 0xDF;
 inline constexpr std::uint8_t FirstVideoStreamId = 0xE0;

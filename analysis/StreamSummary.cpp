@@ -1,5 +1,7 @@
 #include "StreamSummary.h"
 
+#include "analysis/PesHeader.h"
+
 #include <algorithm>
 
 namespace ravelin {
@@ -15,7 +17,8 @@ std::optional<double> Span(const TMediaTotals& totals) noexcept
 {
     if (!totals.PtsMin)
         return std::nullopt;
-    return static_cast<double>(*totals.PtsMax - *totals.PtsMin) / PtsTicksPerSecond;
+    return static_cast<double>(*totals.PtsMax - *totals.PtsMin) /
+           static_cast<double>(PtsTicksPerSecond);
 }
 
 } // namespace

@@ -28,8 +28,6 @@ struct TTypeTotals {
     std::uint64_t Bytes = 0; // the sum of the header sizes
 };
 
-inline constexpr double PtsTicksPerSecond = 90'000.0;
-
 // How much of what a stream holds.
 struct TStreamSummary {
     std::int64_t Chunks = 0; // chunks the file holds any bytes of

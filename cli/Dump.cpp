@@ -5,6 +5,7 @@
 #include "base/ErrorText.h"
 #include "base/Exceptions.h"
 #include "base/IntegerText.h"
+#include "base/WriteAll.h"
 #include "cli/CheckPrinter.h"
 #include "cli/JsonLines.h"
 #include "cli/OutputBuffer.h"
@@ -31,19 +32,8 @@ namespace ravelin {
 
 namespace {
 
-// Standard error takes one whole message per write; a failure there has
+// Messages go to standard error whole, one WriteAll each; a failure there has
 // nowhere left to be reported.
-void WriteAll(int fd, std::string_view text) noexcept
-{
-    while (!text.empty()) {
-        const ssize_t wrote = ::write(fd, text.data(), text.size());
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return;
-        text.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-}
 
 // A label keeps its caption for whoever prints it.
 class TCaptionLabel final : public TLabelView {

@@ -71,13 +71,6 @@ std::string_view PayloadStart(const TPayloadWindow& window, THexText& text) noex
     return {text.data(), at};
 }
 
-template <typename TInteger> void AppendNumber(TOutputBuffer& out, TInteger value)
-{
-    std::array<char, 24> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    out.Append({digits.data(), static_cast<std::size_t>(end - digits.data())});
-}
-
 // key: the member's name with its quotes, comma and colon, as one literal.
 void Member(TOutputBuffer& out, std::string_view key, std::int64_t value)
 {

@@ -6,16 +6,6 @@
 #include <charconv>
 
 namespace ravelin {
-namespace {
-
-template <typename TNumber> void AppendNumber(TOutputBuffer& out, TNumber value)
-{
-    std::array<char, 32> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    out.Append({digits.data(), static_cast<std::size_t>(end - digits.data())});
-}
-
-} // namespace
 
 void TJsonWriter::Key(std::string_view key)
 {

@@ -1,11 +1,9 @@
 #include "OutputBuffer.h"
 
 #include "base/Exceptions.h"
+#include "base/WriteAll.h"
 
 #include <algorithm>
-#include <cerrno>
-
-#include <unistd.h>
 
 namespace ravelin {
 
@@ -17,23 +15,11 @@ TOutputBuffer::TOutputBuffer(int fd, std::size_t capacity)
 
 bool TOutputBuffer::Flush() noexcept
 {
-    if (failed_)
+    if (error_ != 0)
         return false;
-    std::size_t done = 0;
-    while (done < used_) {
-        const ssize_t wrote = ::write(fd_, data_.get() + done, used_ - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            failed_ = true;
-            // write() returning 0 for a non-empty buffer makes no progress.
-            error_ = wrote < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
+    error_ = WriteAll(fd_, std::string_view(data_.get(), used_));
     used_ = 0;
-    return !failed_;
+    return error_ == 0;
 }
 
 void TOutputBuffer::Drain()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -43,7 +45,6 @@ public:
 
     // Writes out what is buffered; false when this or an earlier write failed.
     bool Flush() noexcept;
-    bool Failed() const noexcept { return failed_; }
     // The errno of the failed write; 0 while nothing failed.
     int Error() const noexcept { return error_; }
 
@@ -56,8 +57,15 @@ private:
     std::size_t capacity_;
     std::size_t used_ = 0;
     std::unique_ptr<char[]> data_;
-    bool failed_ = false;
     int error_ = 0;
 };
+
+// Appends an integer in decimal.
+template <typename TInteger> void AppendNumber(TOutputBuffer& out, TInteger value)
+{
+    std::array<char, 24> digits{}; // a sign and the 20 digits of 2^64
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    out.Append({digits.data(), static_cast<std::size_t>(end - digits.data())});
+}
 
 } // namespace ravelin

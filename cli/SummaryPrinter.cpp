@@ -1,5 +1,6 @@
 #include "SummaryPrinter.h"
 
+#include "analysis/PesHeader.h"
 #include "base/HexText.h"
 #include "cli/JsonWriter.h"
 
@@ -56,12 +57,12 @@ template <typename... TArgs> std::string Format(const char* format, TArgs... arg
     return text;
 }
 
-// 90 kHz ticks as h:mm:ss.mmm.
+// PTS ticks as h:mm:ss.mmm.
 std::string PtsTime(const std::optional<std::uint64_t>& pts)
 {
     if (!pts)
         return "-";
-    const std::uint64_t ms = *pts / 90;
+    const std::uint64_t ms = *pts * 1000 / PtsTicksPerSecond;
     return Format("%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%03" PRIu64, ms / 3'600'000,
                   ms / 60'000 % 60, ms / 1000 % 60, ms % 1000);
 }

@@ -1,9 +1,10 @@
 #include "fuzz/StreamInputs.h"
 
+#include "base/WriteAll.h"
 #include "stream/Chunk.h"
 
 #include <algorithm>
-#include <cerrno>
+
 #include <csignal>
 #include <string>
 
@@ -21,34 +22,6 @@ std::uint32_t LittleEndianWord(std::span<const std::uint8_t> bytes) noexcept
 {
     return bytes[0] | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
            std::uint32_t{bytes[3]} << 24;
-}
-
-// Writes all of bytes, or stops at the first failure (a reader that left).
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) noexcept
-{
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(done));
-    }
-    return true;
-}
-
-bool WriteAllAt(int fd, std::span<const std::uint8_t> bytes, off_t at) noexcept
-{
-    while (!bytes.empty()) {
-        const ssize_t done = ::pwrite(fd, bytes.data(), bytes.size(), at);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(done));
-        at += done;
-    }
-    return true;
 }
 
 } // namespace
@@ -149,7 +122,7 @@ bool TStreamFile::MakeMemoryFile(std::span<const std::uint8_t> stream, std::int6
         return false;
     const auto at = static_cast<off_t>(atChunk * static_cast<std::int64_t>(ChunkSize));
     return ::ftruncate(fd_, at + static_cast<off_t>(stream.size())) == 0 &&
-           WriteAllAt(fd_, stream, at);
+           ::lseek(fd_, at, SEEK_SET) == at && WriteAll(fd_, stream) == 0;
 }
 
 bool TStreamFile::MakePipe(std::span<const std::uint8_t> stream)
@@ -165,12 +138,12 @@ bool TStreamFile::MakePipe(std::span<const std::uint8_t> stream)
         capacity = std::max(capacity, ::fcntl(writeEnd, F_SETPIPE_SZ, size));
     if (capacity >= size) {
         // The reader must see the end, so the write end closes before the run.
-        const bool written = WriteAll(writeEnd, stream);
+        const bool written = WriteAll(writeEnd, stream) == 0;
         ::close(writeEnd);
         return written;
     }
     writer_ = std::thread([stream, writeEnd] {
-        // A reader that stops early closes its end: the write fails with
+        // A run that stops early closes its end: the write fails with
         // EPIPE, and the signal stays with this thread, which ends.
         sigset_t pipeSignal;
         sigemptyset(&pipeSignal);

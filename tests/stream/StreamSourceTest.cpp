@@ -1,6 +1,7 @@
 #include "stream/StreamSource.h"
 
 #include "base/Exceptions.h"
+#include "base/WriteAll.h"
 #include "run/ChunkQueue.h"
 #include "run/RunControl.h"
 #include "tests/support/ChunkBuilder.h"
@@ -113,15 +114,8 @@ public:
     {
         auto [readEnd, writeEnd] = Pipe();
         read_ = std::move(readEnd);
-        writer_ = std::thread([bytes = std::move(bytes), fd = std::move(writeEnd)] {
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t wrote = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
-                if (wrote <= 0)
-                    break;
-                done += static_cast<std::size_t>(wrote);
-            }
-        });
+        writer_ = std::thread(
+            [bytes = std::move(bytes), fd = std::move(writeEnd)] { WriteAll(fd.Get(), bytes); });
     }
     TPipeWriter(const TPipeWriter&) = delete;
     TPipeWriter& operator=(const TPipeWriter&) = delete;
