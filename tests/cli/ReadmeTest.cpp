@@ -1,0 +1,265 @@
+// The README says what the code does: its usage block is ravelin-dump's
+// help, its problem and record-type tables are the code's tables, and its
+// JSON field table names exactly the members the writers put out. A change
+// to either side alone fails here.
+
+#include "analysis/Problems.h"
+#include "base/HexText.h"
+#include "generator/StreamGenerator.h"
+#include "stream/RecordTypes.h"
+#include "tests/support/ChunkBuilder.h"
+#include "tests/support/JsonReader.h"
+#include "tests/support/RunTool.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ravelin::test {
+namespace {
+
+using TRow = std::vector<std::string>;
+using TNames = std::set<std::string>;
+
+std::string Readme()
+{
+    std::ifstream in(RAVELIN_README);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_FALSE(text.str().empty()) << RAVELIN_README;
+    return text.str();
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The rows of the Markdown table whose heading line is `heading`, each cut
+// into its cells; the heading and the rule under it are left out.
+std::vector<TRow> Table(const std::string& readme, const std::string& heading)
+{
+    std::vector<TRow> rows;
+    const auto at = readme.find("\n" + heading + "\n");
+    EXPECT_NE(at, std::string::npos) << heading;
+    if (at == std::string::npos)
+        return rows;
+    std::istringstream lines(readme.substr(at + 1));
+    std::string line;
+    std::getline(lines, line); // the heading
+    std::getline(lines, line); // the rule
+    while (std::getline(lines, line) && line.starts_with('|')) {
+        TRow cells;
+        std::size_t start = 1;
+        // "\|" is a bar inside a cell.
+        for (std::size_t bar = line.find('|', start); bar != std::string::npos;
+             bar = line.find('|', bar + 1)) {
+            if (line[bar - 1] == '\\')
+                continue;
+            cells.push_back(Trimmed(line.substr(start, bar - start)));
+            start = bar + 1;
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+TResult Dump(std::vector<std::string> args)
+{
+    return RunTool(RAVELIN_DUMP, TRun{std::move(args), TStdout::Pipe, {}});
+}
+
+TEST(Readme, TheUsageBlockIsTheHelp)
+{
+    const std::string readme = Readme();
+    const auto start = readme.find("```\nUsage: ravelin-dump ");
+    ASSERT_NE(start, std::string::npos);
+    const auto end = readme.find("\n```\n", start);
+    ASSERT_NE(end, std::string::npos);
+    const TResult help = Dump({"--help"});
+    ASSERT_EQ(help.ExitCode, 0);
+    EXPECT_EQ(readme.substr(start + 4, end + 1 - (start + 4)), help.Out);
+}
+
+TEST(Readme, TheProblemTableIsTheCodes)
+{
+    std::vector<TRow> expected;
+    for (const TProblemEntry& problem : ProblemTable)
+        expected.push_back({"`" + std::string(problem.Name) + "`",
+                            problem.Place == TProblemPlace::Chunk ? "chunk" : "record",
+                            std::string(problem.FoundWhen), std::string(problem.Meaning)});
+    EXPECT_EQ(Table(Readme(), "| problem | where | found when | what it means for a recording |"),
+              expected);
+}
+
+TEST(Readme, TheRecordTypeTableIsTheCodes)
+{
+    std::vector<TRow> expected;
+    for (const TRecordType& type : RecordTypes) {
+        const std::string typeText = HexLiteral(type.Type);
+        expected.push_back({typeText, "", std::string(type.Name),
+                            type.AudioOrVideo ? "after the record table" : "not located"});
+        for (const TRecordSubtype& subtype : RecordSubtypes)
+            if (subtype.Type == type.Type)
+                expected.push_back({typeText, "0x" + std::string(1, HexDigits[subtype.Subtype]),
+                                    std::string(subtype.Meaning),
+                                    subtype.PesHeader ? "a PES header" : ""});
+    }
+    EXPECT_EQ(Table(Readme(), "| type | subtype | what the record carries | payload |"), expected);
+}
+
+// What the JSON field table documents, by object: its fields, and for a field
+// whose value is an object or a list of objects written {"a","b"}, their
+// members.
+struct TDocumented {
+    TNames Fields;
+    std::map<std::string, TNames> Members;
+};
+
+// The names between backquotes in a cell: "`type`, `subtype`".
+TNames Quoted(const std::string& cell)
+{
+    TNames names;
+    for (auto open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+        const auto close = cell.find('`', open + 1);
+        names.insert(cell.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return names;
+}
+
+// The member names of the first {"a","b",...} in a cell.
+TNames MemberNames(const std::string& cell)
+{
+    TNames names;
+    const auto open = cell.find("{\"");
+    if (open == std::string::npos)
+        return names;
+    const std::string inside = cell.substr(open + 1, cell.find('}', open) - open - 1);
+    for (auto quote = inside.find('"'); quote != std::string::npos;
+         quote = inside.find('"', quote)) {
+        const auto close = inside.find('"', quote + 1);
+        names.insert(inside.substr(quote + 1, close - quote - 1));
+        quote = close + 1;
+    }
+    return names;
+}
+
+std::map<std::string, TDocumented> DocumentedJson()
+{
+    std::map<std::string, TDocumented> objects;
+    std::string object;
+    for (const TRow& row : Table(Readme(), "| object | field | value |")) {
+        if (row.size() != 3) {
+            ADD_FAILURE() << "a row of " << row.size() << " cells";
+            continue;
+        }
+        // "chunk (`--json`, one per chunk read)": the object's first word.
+        if (!row[0].empty())
+            object = row[0].substr(0, row[0].find(' '));
+        for (const std::string& field : Quoted(row[1])) {
+            objects[object].Fields.insert(field);
+            if (const TNames members = MemberNames(row[2]); !members.empty())
+                objects[object].Members[field] = members;
+        }
+    }
+    return objects;
+}
+
+// What the writers put out, gathered the same way over many objects.
+struct TEmitted {
+    TNames Fields;
+    std::map<std::string, TNames> Members;
+
+    void Add(const TJsonObject& object)
+    {
+        for (const auto& [name, value] : object) {
+            Fields.insert(name);
+            if (const auto* inner = std::get_if<TJsonObject>(&value))
+                for (const auto& [member, ignored] : *inner)
+                    Members[name].insert(member);
+            if (const auto* list = std::get_if<TJsonArray>(&value))
+                for (const TJsonValue& element : *list)
+                    if (const auto* inner = std::get_if<TJsonObject>(&element))
+                        for (const auto& [member, ignored] : *inner)
+                            Members[name].insert(member);
+        }
+    }
+};
+
+std::vector<TJsonObject> JsonOf(const std::vector<std::string>& args, int exitCode)
+{
+    const TResult result = Dump(args);
+    EXPECT_EQ(result.ExitCode, exitCode) << result.Err;
+    return ParseJsonLines(result.Out);
+}
+
+TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
+{
+    // A stream with PES headers, captions and a cut last chunk gives every
+    // member there is: a PTS, the payload of media records, a problem and a
+    // duration.
+    TStreamOptions options;
+    options.Seed = 7;
+    options.MediaChunks = 2;
+    options.TrailingPartialBytes = 5000;
+    const TTempFile stream(GenerateStream(options));
+
+    TEmitted chunks;
+    TEmitted records;
+    for (const TJsonObject& object : JsonOf({"--all", "--json", stream.Name()}, 0))
+        (object.contains("line") ? records : chunks).Add(object);
+
+    // Chunk problems and record problems, from the streams made to break a
+    // reader.
+    TEmitted problems;
+    for (const TAdversarialKind kind : AdversarialKinds) {
+        const TTempFile damaged(GenerateAdversarialStream(kind, 1));
+        const TResult result = Dump({"--check", "--json", damaged.Name()});
+        for (const TJsonObject& object : ParseJsonLines(result.Out))
+            problems.Add(object);
+    }
+
+    TEmitted summary;
+    const auto summaries = JsonOf({"--summary", "--json", stream.Name()}, 0);
+    ASSERT_EQ(summaries.size(), 1u);
+    summary.Add(summaries[0]);
+
+    const std::map<std::string, TDocumented> documented = DocumentedJson();
+    ASSERT_EQ(documented.size(), 4u);
+    for (const auto& [name, emitted] :
+         std::map<std::string, const TEmitted*>{{"chunk", &chunks},
+                                                {"record", &records},
+                                                {"problem", &problems},
+                                                {"summary", &summary}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(documented.contains(name));
+        const TDocumented& doc = documented.at(name);
+        EXPECT_EQ(emitted->Fields, doc.Fields);
+        for (const auto& [field, members] : emitted->Members) {
+            SCOPED_TRACE(field);
+            // The problems object is named by the problem table.
+            if (field == "problems") {
+                for (const std::string& member : members)
+                    EXPECT_TRUE(std::any_of(
+                        ProblemTable.begin(), ProblemTable.end(),
+                        [&](const TProblemEntry& problem) { return problem.Name == member; }))
+                        << member;
+                continue;
+            }
+            ASSERT_TRUE(doc.Members.contains(field));
+            EXPECT_EQ(members, doc.Members.at(field));
+        }
+    }
+}
+
+} // namespace
+} // namespace ravelin::test
