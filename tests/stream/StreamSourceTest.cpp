@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -73,30 +74,28 @@ void ReadNaively(const std::string& name, std::int32_t offset, std::int32_t chun
             in.read(reinterpret_cast<char*>(chunk.data() + quarter * QuarterSize), QuarterSize);
 }
 
-// A source opened by name and started at the offset, as a run's first pass
-// opens its stream; the test fails when it does not open.
-std::unique_ptr<TStreamSource> OpenSource(const std::string& name, std::string_view offset,
-                                          TSourceWait* wait = nullptr)
+// The source, started at the offset as a run's first pass starts it; the
+// test fails when it did not open.
+std::unique_ptr<TStreamSource> Started(TOpenedSource opened, std::string_view offset)
 {
-    TOpenedSource opened = OpenStreamSource(name, wait);
     if (!opened.Source) {
-        ADD_FAILURE() << name << ": " << std::strerror(opened.Error);
+        ADD_FAILURE() << std::strerror(opened.Error);
         throw std::runtime_error("no source");
     }
     opened.Source->Start(offset);
     return std::move(opened.Source);
 }
 
+std::unique_ptr<TStreamSource> OpenSource(const std::string& name, std::string_view offset,
+                                          TSourceWait* wait = nullptr)
+{
+    return Started(OpenStreamSource(name, wait), offset);
+}
+
 std::unique_ptr<TStreamSource> AdoptSource(int fd, std::string_view offset,
                                            TSourceWait* wait = nullptr)
 {
-    TOpenedSource opened = AdoptStreamSource(fd, wait);
-    if (!opened.Source) {
-        ADD_FAILURE() << fd << ": " << std::strerror(opened.Error);
-        throw std::runtime_error("no source");
-    }
-    opened.Source->Start(offset);
-    return std::move(opened.Source);
+    return Started(AdoptStreamSource(fd, wait), offset);
 }
 
 // A source opened for this one read.
@@ -382,26 +381,37 @@ TEST(StreamSource, KeepsTheFileOpenForTheRun)
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 2 * ChunkSize, 10));
 }
 
-// A recording being written grows: appends what `data` holds beyond the
-// file's present length.
-void AppendRest(const TTempFile& temp, const std::vector<std::uint8_t>& data)
-{
-    const auto length = static_cast<std::size_t>(std::filesystem::file_size(temp.Path()));
-    std::ofstream out(temp.Path(), std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char*>(data.data()) + length,
-              static_cast<std::streamsize>(data.size() - length));
-}
+// A recording being written: the file holds its first chunk and 100 bytes
+// when it is opened, and the rest of the chunks once Grow is called.
+struct TGrowingFile {
+    explicit TGrowingFile(std::size_t chunks, std::uint32_t seed)
+        : Data(PatternBytes(chunks * ChunkSize, seed)),
+          File(std::span(Data).first(ChunkSize + 100)), Source(OpenSource(File.Name(), "0"))
+    {
+    }
+
+    void Grow() const
+    {
+        const auto length = static_cast<std::size_t>(std::filesystem::file_size(File.Path()));
+        std::ofstream out(File.Path(), std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(Data.data()) + length,
+                  static_cast<std::streamsize>(Data.size() - length));
+    }
+
+    const std::vector<std::uint8_t> Data;
+    const TTempFile File;
+    const std::unique_ptr<TStreamSource> Source;
+};
 
 // A recording still being written: what was added after the open is read
 // when the run gets there.
 TEST(StreamSource, FollowsAFileThatGrows)
 {
-    const auto data = PatternBytes(3 * ChunkSize, 12);
-    const TTempFile temp{std::span(data).first(ChunkSize + 100)};
-    const auto source = OpenSource(temp.Name(), "0");
+    const TGrowingFile growing(3, 12);
+    const auto& [data, temp, source] = growing;
     auto chunk = FilledChunk(0xEE);
     EXPECT_EQ(source->Read(0, *chunk).Delivered, ChunkSize);
-    AppendRest(temp, data);
+    growing.Grow();
     EXPECT_EQ(source->Read(1, *chunk).Delivered, ChunkSize);
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, ChunkSize, ChunkSize));
     EXPECT_EQ(source->Read(2, *chunk).Delivered, ChunkSize);
@@ -412,12 +422,11 @@ TEST(StreamSource, FollowsAFileThatGrows)
 // to reach; at that end it reads one, and so learns how far the file grew.
 TEST(StreamSource, TheQueueFollowsAFileThatGrows)
 {
-    const auto data = PatternBytes(5 * ChunkSize, 13);
-    const TTempFile temp{std::span(data).first(ChunkSize + 100)};
-    const auto source = OpenSource(temp.Name(), "0");
-    TChunkQueue queue(*source, std::nullopt);
+    const TGrowingFile growing(5, 13);
+    const auto& data = growing.Data;
+    TChunkQueue queue(*growing.Source, std::nullopt);
     EXPECT_EQ(queue.Next(0).Read.Delivered, ChunkSize);
-    AppendRest(temp, data);
+    growing.Grow();
     for (std::int64_t index = 1; index < 5; ++index) {
         SCOPED_TRACE(testing::Message() << "index " << index);
         const auto [chunk, read] = queue.Next(index);
