@@ -3,8 +3,16 @@
 #include "base/Exceptions.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace ravelin {
+namespace {
+
+// The view holds its line breaks as the characters they count as.
+constexpr std::string_view LineBreak = "\r\n";
+static_assert(LineBreak.size() == LineBreakLength);
+
+} // namespace
 
 void TMemoryTextView::Clear()
 {
@@ -39,11 +47,11 @@ void TMemoryTextView::SetFontName(std::string_view name)
 
 void TMemoryTextView::AddLine(std::string_view text)
 {
-    const auto added = static_cast<std::int64_t>(text.size()) + LineBreakLength;
+    const auto added = static_cast<std::int64_t>(text.size() + LineBreak.size());
     if (capacity_ > 0 && TextLength() + added > capacity_)
         throw EOutOfResources(std::string(LineInsertionError));
     text_.append(text);
-    text_.append("\r\n");
+    text_.append(LineBreak);
     colours_.resize(text_.size(), insertColour_);
     fonts_.resize(text_.size(), insertFont_);
 }
@@ -58,9 +66,10 @@ std::vector<std::string_view> TMemoryTextView::Lines() const
 {
     std::vector<std::string_view> lines;
     std::string_view rest = text_;
-    for (auto end = rest.find("\r\n"); end != std::string_view::npos; end = rest.find("\r\n")) {
+    for (auto end = rest.find(LineBreak); end != std::string_view::npos;
+         end = rest.find(LineBreak)) {
         lines.push_back(rest.substr(0, end));
-        rest.remove_prefix(end + 2);
+        rest.remove_prefix(end + LineBreak.size());
     }
     if (!rest.empty())
         lines.push_back(rest);

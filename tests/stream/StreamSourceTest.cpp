@@ -1,3 +1,7 @@
+// The stream sources against the literal reading rule, and the run's queue and
+// control over them: two chunks to a call, a file that grows, the waits for a
+// FIFO and what the user's hold on a run is told.
+
 #include "stream/StreamSource.h"
 
 #include "base/Exceptions.h"
