@@ -4,7 +4,8 @@ namespace ravelin {
 
 TQueuedChunk TChunkQueue::Next(std::int64_t index)
 {
-    auto& [first, second] = *chunks_;
+    TChunk& first = (*chunks_)[0].Bytes;
+    TChunk& second = (*chunks_)[1].Bytes;
     if (ahead_ && aheadIndex_ == index) {
         const TChunkRead read = *ahead_;
         ahead_.reset();

@@ -30,7 +30,7 @@ class TChunkQueue {
 public:
     TChunkQueue(TStreamSource& source, std::optional<std::int64_t> chunksAsked)
         : source_(source), chunksAsked_(chunksAsked),
-          chunks_(std::make_unique<std::array<TChunk, 2>>())
+          chunks_(std::make_unique<std::array<TChunkBuffer, 2>>())
     {
     }
 
@@ -41,8 +41,7 @@ public:
 private:
     TStreamSource& source_;
     std::optional<std::int64_t> chunksAsked_;
-    // Zero-filled, so a partial first chunk never holds stray memory.
-    std::unique_ptr<std::array<TChunk, 2>> chunks_;
+    std::unique_ptr<std::array<TChunkBuffer, 2>> chunks_;
     // The second buffer's chunk, read with the one before it.
     std::optional<TChunkRead> ahead_;
     std::int64_t aheadIndex_ = -1;

@@ -28,6 +28,15 @@ inline constexpr std::size_t MaxRecordCount = (ChunkSize - RecordTableOffset) / 
 // Lives on the heap: 128 KiB is too much for a stack frame.
 using TChunk = std::array<std::uint8_t, ChunkSize>;
 
+// A chunk that a run reads into, page-aligned. The kernel copies a file's
+// bytes into a buffer that is not 32-byte aligned several times slower on
+// some processors: on this project's machines a bare read loop over 256 MiB
+// took 30 ms into a page-aligned buffer and 133 ms into one 16 bytes past a
+// page, which is where a plain heap block of this size begins.
+struct alignas(4096) TChunkBuffer {
+    TChunk Bytes{}; // zero-filled, so a partial first chunk holds no stray memory
+};
+
 // N = byte 0 + 256 * byte 1.
 constexpr std::uint32_t RecordCount(const TChunk& chunk) noexcept
 {

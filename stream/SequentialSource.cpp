@@ -42,10 +42,10 @@ void TSequentialSource::SkipOffset()
     skipped_ = true;
     const std::int64_t start = StartOffset();
     const bool seeked = start == 0 || ::lseek(fd_.Get(), static_cast<off_t>(start), SEEK_CUR) >= 0;
-    const auto scratch = seeked ? nullptr : std::make_unique<TChunk>();
+    const auto scratch = seeked ? nullptr : std::make_unique<TChunkBuffer>();
     for (std::int64_t left = seeked ? 0 : start; left > 0 && !ended_ && !stopped_;) {
         const auto want = static_cast<std::size_t>(std::min(left, ChunkBytes));
-        const std::size_t got = ReadOn(std::span(*scratch).first(want), 0);
+        const std::size_t got = ReadOn(std::span(scratch->Bytes).first(want), 0);
         ended_ = got == 0 && !stopped_;
         left -= static_cast<std::int64_t>(got);
     }
