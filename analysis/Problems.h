@@ -11,6 +11,7 @@ namespace ravelin {
 // a chunk: the chunk's own problems, then its records'.
 enum class TProblemKind : std::uint8_t {
     FileCut,
+    ReadError,
     TableTooLarge,
     MasterChunkMisplaced,
     ZeroChunk,
@@ -30,10 +31,14 @@ struct TProblemEntry {
     std::string_view Meaning; // what it means for a recording
 };
 
-inline constexpr std::array<TProblemEntry, 7> ProblemTable{{
+inline constexpr std::array<TProblemEntry, 8> ProblemTable{{
     {TProblemKind::FileCut, "file-cut", TProblemPlace::Chunk, "the stream ends inside this chunk",
      "the recording was cut short, by an interrupted copy or a full disk; what the last chunk "
      "held past the end is lost"},
+    {TProblemKind::ReadError, "read-error", TProblemPlace::Chunk,
+     "reading the stream failed inside this chunk (an input/output error, not its end)",
+     "the disk or the copy fails here: this chunk and all that follows were not read, and the "
+     "recording may go on past them"},
     {TProblemKind::TableTooLarge, "table-too-large", TProblemPlace::Chunk,
      "record count above 8191 in a chunk that is not a master chunk (master: first bytes F5 46 "
      "7A BD)",

@@ -60,6 +60,8 @@ void TSummaryCollector::RecordFound(const TRecordFacts& record)
 void TSummaryCollector::ProblemFound(const TProblem& problem)
 {
     ++summary_.Problems[static_cast<std::size_t>(problem.Kind)];
+    if (problem.Kind == TProblemKind::ReadError)
+        summary_.ReadFailure = problem;
 }
 
 TStreamSummary TSummaryCollector::Summary() const

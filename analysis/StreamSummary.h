@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ravelin {
@@ -41,6 +42,8 @@ struct TStreamSummary {
     std::vector<TTypeTotals> Types;
     // Problems found, in the order of the problem table.
     std::array<std::int64_t, ProblemTable.size()> Problems{};
+    // Where reading failed, when it did: the stream was not read to its end.
+    std::optional<TProblem> ReadFailure;
 
     // Seconds from the first to the last PTS of the video, or of the audio
     // when the video has none.

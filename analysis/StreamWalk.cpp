@@ -170,6 +170,19 @@ private:
     TStreamObserver& observer_;
 };
 
+// The chunk whose read failed is not walked: only where it failed is told.
+void ReportReadError(const TChunkRead& read, TStreamObserver& observer)
+{
+    TProblem problem;
+    problem.Kind = TProblemKind::ReadError;
+    problem.Chunk = ChunkNumberAt(read.FileOffset);
+    problem.FileOffset = read.FileOffset;
+    problem.Detail = std::string(std::strerror(read.Error)) + " after " +
+                     Number(static_cast<std::int64_t>(read.Delivered)) + " of the chunk's " +
+                     Number(ChunkBytes) + " bytes";
+    observer.ProblemFound(problem);
+}
+
 } // namespace
 
 void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
@@ -197,10 +210,11 @@ void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivere
     analysis.Records();
 }
 
-std::int64_t WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
-                        TStreamObserver& observer)
+TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
+                    TStreamObserver& observer)
 {
-    std::int64_t walked = 0;
+    TWalkEnd end;
+    std::int64_t& walked = end.Chunks;
     for (; !count || walked < *count; ++walked) {
         // A stop (Ctrl-C) between chunks ends the walk as a stop inside one does.
         if (walked > 0 && !stream.KeepGoing(walked))
@@ -208,7 +222,14 @@ std::int64_t WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
         const auto [chunk, read] = stream.Next(walked);
         // A read the run's hook cut short is no cut file: its chunk is not
         // told, and the walk ends.
-        if (read.Delivered == 0 || read.Stopped)
+        if (read.Stopped)
+            break;
+        if (read.Error != 0) {
+            ReportReadError(read, observer);
+            end.ReadError = read.Error;
+            break;
+        }
+        if (read.Delivered == 0)
             break;
         AnalyseChunk(chunk, ChunkNumberAt(read.FileOffset), read.Delivered, observer);
         // A cut chunk ends the stream.
@@ -217,7 +238,7 @@ std::int64_t WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
             break;
         }
     }
-    return walked;
+    return end;
 }
 
 } // namespace ravelin

@@ -16,16 +16,24 @@ namespace ravelin {
 // facts, its problems, then each record the listing would show with its
 // decoded timestamp and PTS, and the record's problems. Nothing outside the
 // delivered bytes is read. The problems are those of the problem table
-// (analysis/Problems.h). A PES-header record whose first payload bytes lie
-// past the delivered ones is not judged: the cut or the overrun says why.
+// (analysis/Problems.h) but read-error, which the walk tells. A PES-header record whose first
+// payload bytes lie past the delivered ones is not judged: the cut or the overrun says why.
 void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
                   TStreamObserver& observer);
 
+struct TWalkEnd {
+    std::int64_t Chunks = 0; // walked
+    // The system's error number when a read failed, which ended the walk
+    // with a read-error problem at its chunk; 0 otherwise.
+    int ReadError = 0;
+};
+
 // Walks the run's chunks from a stream that is open and started, in order:
 // `count` chunks, or every chunk to the end of the stream when there is no
-// count. The walk ends at the end of the stream, and where the run's progress
-// hook stopped it, before the chunk being read. Returns the chunks walked.
-std::int64_t WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
-                        TStreamObserver& observer);
+// count. The walk ends at the end of the stream, where a read failed (told
+// as a read-error problem of that chunk, which is not walked), and where
+// the run's progress hook stopped it, before the chunk being read.
+TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
+                    TStreamObserver& observer);
 
 } // namespace ravelin

@@ -55,6 +55,11 @@ public:
         view_.Publish();
         boxes_.ShowOpenFailure(fileName, reason);
     }
+    void ShowReadFailure(std::string_view fileName, std::string_view reason) override
+    {
+        view_.Publish();
+        boxes_.ShowReadFailure(fileName, reason);
+    }
 
 private:
     TMessageSink& boxes_;

@@ -10,8 +10,9 @@ namespace ravelin {
 
 enum class TBoxIcon { None, Stop };
 
-// The caption of the box for a file that does not open.
+// The caption of the box for a file that does not open or cannot be read.
 inline constexpr std::string_view OpenFailureCaption = "File error";
+inline constexpr std::string_view ReadFailurePrefix = "Failed to read input file ";
 
 // Every message box of the window goes through this one interface: the run's
 // "File error" box (it is the run's TMessageSink) and the standard error
@@ -28,6 +29,13 @@ public:
     {
         ShowBox(std::string(OpenFailurePrefix) + std::string(fileName), OpenFailureCaption,
                 TBoxIcon::None);
+    }
+    // "Failed to read input file NAME: Input/output error", captioned as the
+    // open failure is.
+    void ShowReadFailure(std::string_view fileName, std::string_view reason) final
+    {
+        ShowBox(std::string(ReadFailurePrefix) + std::string(fileName) + ": " + std::string(reason),
+                OpenFailureCaption, TBoxIcon::None);
     }
 };
 

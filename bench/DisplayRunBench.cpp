@@ -21,6 +21,7 @@ class TIgnored : public TLabelView, public TMessageSink {
 public:
     void SetCaption(std::string_view) override {}
     void ShowOpenFailure(std::string_view, std::string_view) override {}
+    void ShowReadFailure(std::string_view, std::string_view) override {}
 };
 
 // Keeps only the length, so selections and colours cost nothing.

@@ -29,6 +29,10 @@ public:
     {
         std::cerr << fileName << ": " << reason << '\n';
     }
+    void ShowReadFailure(std::string_view fileName, std::string_view reason) override
+    {
+        ShowOpenFailure(fileName, reason);
+    }
 };
 
 // The sum of the bytes a listing of the chunk shows; with `out`, a blank

@@ -70,9 +70,10 @@ private:
     TTerminalTextView view_;
 };
 
-// The run's one message, "Failed to open input file NAME" and the system's
-// reason, goes to standard error after the listing so far. Names are quoted
-// when they hold bytes that could break the line or drive the terminal.
+// The run's messages, "Failed to open input file NAME" and "read error:
+// NAME" with the system's reason, go to standard error after the listing so
+// far. Names are quoted when they hold bytes that could break the line or
+// drive the terminal.
 class TTerminalMessages final : public TMessageSink {
 public:
     TTerminalMessages(TTerminal& terminal, int errFd) : terminal_(terminal), errFd_(errFd) {}
@@ -80,6 +81,11 @@ public:
     void ShowOpenFailure(std::string_view fileName, std::string_view reason) override
     {
         Write(std::string(OpenFailurePrefix) + QuoteName(fileName) + ": " + std::string(reason));
+    }
+    // "read error: NAME: Input/output error", as a write error is said.
+    void ShowReadFailure(std::string_view fileName, std::string_view reason) override
+    {
+        Write("read error: " + QuoteName(fileName) + ": " + std::string(reason));
     }
     bool Shown() const noexcept { return shown_; }
 
@@ -234,12 +240,17 @@ int CheckOrSum(const TDumpOptions& options, const TRunOptions& run, TOutputBuffe
         observers.Add(check);
     if (options.Summary)
         observers.Add(summary);
-    WalkStream(*stream, count, observers);
+    const TWalkEnd end = WalkStream(*stream, count, observers);
 
     if (options.Summary) {
         if (!options.Json && check.Reported() > 0)
             out.Append('\n');
         PrintSummary(out, summary.Summary(), options.Json);
+    }
+    // A stream that could not be read is no sound one, whatever was found.
+    if (end.ReadError != 0) {
+        messages.ShowReadFailure(settings.FileName, std::strerror(end.ReadError));
+        return ExitFileOrOutput;
     }
     return options.Check && check.Reported() > 0 ? ExitProblems : ExitListed;
 }

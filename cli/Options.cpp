@@ -157,12 +157,14 @@ fields"; the problems and what they mean for a recording in "Problems".
 
 Numbers are decimal (an optional + or -) or hexadecimal after $, x or 0x.
 They are converted as the chunks are listed: a malformed count stops the
-listing at once, a malformed size at the first record it is tested on.
+listing at once, a malformed size at the first record it is tested on. After
+< or > a size takes only the ten characters that follow, as the window's
+field does: ">000000000016" is ">0000000000", every size above 0.
 
 Exit status:
   0  the listing, check or summary was printed, and --check found nothing
-  1  FILE could not be opened, or standard output could not be written
-     (both say why; a closed pipe ends the listing quietly)
+  1  FILE could not be opened or read to its end, or standard output could
+     not be written (each says why; a closed pipe ends the listing quietly)
   2  a bad option, or a number that is not a valid integer value
   3  --check reported problems
   130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM; the whole lines made

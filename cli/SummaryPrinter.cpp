@@ -27,6 +27,12 @@ void PrintJson(TOutputBuffer& out, const TStreamSummary& summary)
         .Integer("master_chunks", summary.MasterChunks)
         .Integer("cut_chunks", summary.CutChunks)
         .Integer("records", summary.Records);
+    if (const auto& failure = summary.ReadFailure)
+        json.BeginObject("read_error")
+            .Integer("chunk", failure->Chunk)
+            .Integer("file_offset", failure->FileOffset)
+            .String("detail", failure->Detail)
+            .EndObject();
     JsonMedia(json, "video", summary.Video);
     JsonMedia(json, "audio", summary.Audio);
     json.BeginObject("other").Integer("records", summary.OtherRecords).EndObject();
@@ -78,6 +84,10 @@ void PrintText(TOutputBuffer& out, const TStreamSummary& summary)
     std::string text;
     text += Format("chunks    %" PRId64 " (%" PRId64 " master, %" PRId64 " cut)\n", summary.Chunks,
                    summary.MasterChunks, summary.CutChunks);
+    if (const auto& failure = summary.ReadFailure)
+        text += Format("read      not to the end: chunk %" PRId64 " (file offset %" PRId64 "): ",
+                       failure->Chunk, failure->FileOffset) +
+                failure->Detail + "\n";
     text += Format("records   %" PRId64 "\n", summary.Records);
     if (const auto duration = summary.DurationSeconds())
         text += Format("duration  %.3f s, from the %s PTS\n", *duration,

@@ -10,6 +10,7 @@
 #include "stream/RecordHeader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -106,6 +107,12 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
         // A stop is not the stream's end: what the cut read brought is not shown.
         if (read.Stopped)
             throw EAbort("");
+        // Nor is a failed read: what came before the failure is not the
+        // chunk, and what follows it was never read.
+        if (read.Error != 0) {
+            targets.Messages.ShowReadFailure(settings.FileName, std::strerror(read.Error));
+            break;
+        }
         // At the end of the file there is nothing more to show.
         if (read.Delivered < RecordTableOffset)
             break;

@@ -49,9 +49,10 @@ public:
     //
     // Conversion errors (EConvertError) and a refused line (EOutOfResources)
     // end the run by leaving it; what was appended until then stays. The run
-    // also ends when the file fails to open (after its message) and
-    // at the end of the file: a chunk of which the file delivers fewer than
-    // 4 bytes is not shown. The file stays open from the first pass to the
+    // also ends when the file fails to open or a read fails (after its
+    // message; a chunk whose read failed is not shown) and at the end of the
+    // file: a chunk of which the file delivers fewer than 4 bytes is not
+    // shown. The file stays open from the first pass to the
     // end of the run, so a pipe is read once, in order (TRunStream). When the progress
     // hook says to stop, the run ends by EAbort; a chunk whose read it cut
     // is not shown.

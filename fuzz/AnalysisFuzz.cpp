@@ -31,6 +31,7 @@ void Require(bool holds)
 class TNoMessages : public TMessageSink {
 public:
     void ShowOpenFailure(std::string_view, std::string_view) override { std::abort(); }
+    void ShowReadFailure(std::string_view, std::string_view) override { std::abort(); }
 };
 
 // Checks the order of what the walk tells and keeps the totals the summary
@@ -212,7 +213,7 @@ TWalked Walk(std::span<const std::uint8_t> stream, bool pipe, const fuzz::TAnaly
     TStreamObservers observers;
     observers.Add(checker);
     observers.Add(summary);
-    const std::int64_t walked = WalkStream(*run, frame.Count, observers);
+    const std::int64_t walked = WalkStream(*run, frame.Count, observers).Chunks;
     Require(walked == checker.Chunks && (!frame.Count || walked <= *frame.Count));
     RequireSummary(summary.Summary(), checker);
     const std::int64_t problems =

@@ -23,6 +23,8 @@ public:
 class TFailedOpens : public ravelin::TMessageSink {
 public:
     void ShowOpenFailure(std::string_view, std::string_view) override { ++Shown; }
+    // Memory files, pipes and directories never fail a read.
+    void ShowReadFailure(std::string_view, std::string_view) override { std::abort(); }
 
     std::size_t Shown = 0;
 };

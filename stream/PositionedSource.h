@@ -10,6 +10,13 @@
 
 namespace ravelin {
 
+// What a run of reads delivered, and the system's error number when one
+// failed.
+struct TFill {
+    std::size_t Done = 0;
+    int Error = 0;
+};
+
 // A regular file, read at positions: any chunk of the run, in any order,
 // with at most two reads, and two whole chunks with one. A recording still
 // being written grows, so at the end known so far the file's length is asked
@@ -29,11 +36,12 @@ public:
     std::optional<std::int64_t> ChunksHeld() const override;
 
 private:
-    std::size_t ReadRepeated(std::int64_t index, TChunk& chunk) noexcept;
+    TFill ReadRepeated(std::int64_t index, TChunk& chunk) noexcept;
 
     TFileDescriptor fd_;
     std::int64_t base_;
     std::int64_t length_;
+    int error_ = 0; // the first failed read's
 };
 
 } // namespace ravelin

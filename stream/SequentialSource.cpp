@@ -19,20 +19,19 @@ TChunkRead TSequentialSource::Read(std::int64_t index, TChunk& chunk)
 
     std::size_t delivered = 0;
     std::int64_t pass = -1;
-    while (!ended_ && !stopped_ && passes_ <= index) {
+    while (Going() && passes_ <= index) {
         pass = passes_++;
         delivered = 0;
-        for (std::size_t quarter = 0; quarter < QuartersPerChunk && !ended_ && !stopped_;
-             ++quarter) {
+        for (std::size_t quarter = 0; quarter < QuartersPerChunk && Going(); ++quarter) {
             const std::size_t got =
                 ReadOn(std::span(chunk).subspan(quarter * QuarterSize, QuarterSize), pass);
             delivered += got;
-            ended_ = got < QuarterSize && !stopped_;
+            ended_ = got < QuarterSize && !stopped_ && error_ == 0;
         }
     }
     // When the end came before the wanted pass, nothing of the wanted chunk
     // arrived.
-    return {pass == index ? delivered : 0, wanted, stopped_};
+    return {pass == index ? delivered : 0, wanted, stopped_, error_};
 }
 
 // A device that seeks (a disk, /dev/zero) skips at once; a pipe skips by
@@ -43,17 +42,17 @@ void TSequentialSource::SkipOffset()
     const std::int64_t start = StartOffset();
     const bool seeked = start == 0 || ::lseek(fd_.Get(), static_cast<off_t>(start), SEEK_CUR) >= 0;
     const auto scratch = seeked ? nullptr : std::make_unique<TChunkBuffer>();
-    for (std::int64_t left = seeked ? 0 : start; left > 0 && !ended_ && !stopped_;) {
+    for (std::int64_t left = seeked ? 0 : start; left > 0 && Going();) {
         const auto want = static_cast<std::size_t>(std::min(left, ChunkBytes));
         const std::size_t got = ReadOn(std::span(scratch->Bytes).first(want), 0);
-        ended_ = got == 0 && !stopped_;
+        ended_ = got == 0 && !stopped_ && error_ == 0;
         left -= static_cast<std::int64_t>(got);
     }
 }
 
-// Reads on in order until `into` is full or the stream ends. Errors count as
-// the end, as for a regular file; a read a signal interrupted is tried again,
-// after asking the wait when there is one.
+// Reads on in order until `into` is full, the stream ends or a read fails; a
+// read a signal interrupted is tried again, after asking the wait when there
+// is one.
 std::size_t TSequentialSource::ReadOn(std::span<std::uint8_t> into, std::int64_t chunksDone)
 {
     std::size_t done = 0;
@@ -80,6 +79,8 @@ std::size_t TSequentialSource::ReadOn(std::span<std::uint8_t> into, std::int64_t
             }
             continue;
         }
+        if (got < 0)
+            error_ = errno;
         break;
     }
     return done;

@@ -30,6 +30,8 @@ private:
     void SkipOffset();
     std::size_t ReadOn(std::span<std::uint8_t> into, std::int64_t chunksDone);
     bool AwaitData(std::int64_t chunksDone);
+    // Whether reads go on: not at the end, not stopped, nothing failed.
+    bool Going() const noexcept { return !ended_ && !stopped_ && error_ == 0; }
 
     TFileDescriptor fd_;
     TSourceWait* wait_;
@@ -37,6 +39,7 @@ private:
     std::int64_t passes_ = 0; // the run's chunks read so far
     bool ended_ = false;
     bool stopped_ = false;
+    int error_ = 0; // the failed read's
 };
 
 } // namespace ravelin

@@ -21,6 +21,11 @@ struct TChunkRead {
     // A wait for a pipe's data was ended during this read: what it delivered
     // is not the chunk, nor is it the stream's end.
     bool Stopped = false;
+    // The system's error number when reading failed (a failing disk, a
+    // descriptor open for writing only), 0 otherwise. Delivered then counts
+    // the bytes before the failure: they are not the chunk, and the stream was
+    // not read to its end. Every read after a failure fails alike.
+    int Error = 0;
 };
 
 class TStreamSource;
@@ -41,7 +46,8 @@ public:
 // offset <= 0) and then reading index + 1 chunks in turn into the same
 // buffer, four quarters each, leaves: bytes that no read delivers keep what
 // the buffer held, so a partial last chunk lies over the chunk read before
-// it. A regular file is read at positions (TPositionedSource); a pipe, FIFO
+// it. A read that fails is not the end of the stream: it says so
+// (TChunkRead::Error). A regular file is read at positions (TPositionedSource); a pipe, FIFO
 // or device once, in order (TSequentialSource).
 class TStreamSource {
 public:

@@ -3,11 +3,13 @@
 #include "analysis/StreamSummary.h"
 #include "generator/StreamGenerator.h"
 #include "tests/support/ChunkBuilder.h"
+#include "tests/support/FailingSocket.h"
 #include "tests/support/Recorders.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -316,7 +318,7 @@ TFound Walk(const TBytes& stream, const std::string& offset = "0",
     const auto run = TRunStream::Open({file.Name()}, offset, messages, nullptr, std::nullopt);
     EXPECT_NE(run, nullptr);
     TFound found;
-    const std::int64_t chunks = WalkStream(*run, count, found);
+    const std::int64_t chunks = WalkStream(*run, count, found).Chunks;
     if (walked)
         *walked = chunks;
     return found;
@@ -384,6 +386,42 @@ TEST(StreamWalk, WalksFromTheOffsetToTheEndOrTheCount)
     }
 }
 
+// A read that fails ends the walk with a read-error at the chunk it cut, which
+// is not walked, and the summary says the stream was not read to its end.
+TEST(StreamWalk, AFailedReadEndsTheWalkWithAReadError)
+{
+    TStreamOptions options;
+    options.MediaChunks = 3;
+    TBytes stream = GenerateStream(options);
+    stream.resize(2 * ChunkSize + 1000);
+    const test::TFailingSocket socket(stream);
+    ASSERT_GE(socket.ReadEnd(), 0);
+    TRecordedMessages messages;
+    const auto run =
+        TRunStream::Open({"recording.ty", socket.ReadEnd()}, "0", messages, nullptr, std::nullopt);
+    ASSERT_NE(run, nullptr);
+    TFound found;
+    TSummaryCollector summary;
+    TStreamObservers observers;
+    observers.Add(found);
+    observers.Add(summary);
+    const TWalkEnd end = WalkStream(*run, std::nullopt, observers);
+
+    EXPECT_EQ(end.Chunks, 2);
+    EXPECT_EQ(end.ReadError, ECONNRESET);
+    ASSERT_EQ(found.Chunks.size(), 2u);
+    EXPECT_EQ(found.Texts, std::vector<std::string>{"read-error: Connection reset by peer after "
+                                                    "1000 of the chunk's 131072 bytes"});
+    EXPECT_EQ(found.Problems[0].Chunk, 2);
+    EXPECT_EQ(found.Problems[0].FileOffset, 2 * std::int64_t{ChunkSize});
+    const TStreamSummary totals = summary.Summary();
+    EXPECT_EQ(totals.Chunks, 2);
+    EXPECT_EQ(totals.ProblemCount(TProblemKind::ReadError), 1);
+    ASSERT_TRUE(totals.ReadFailure);
+    EXPECT_EQ(totals.ReadFailure->Chunk, 2);
+    EXPECT_TRUE(messages.Shown.empty());
+}
+
 TEST(StreamSummary, AddsUpAWalk)
 {
     const auto pesWithPts = [](std::uint8_t id, std::size_t size, std::uint32_t pts) {
@@ -420,7 +458,7 @@ TEST(StreamSummary, AddsUpAWalk)
     const auto stream = TRunStream::Open({file.Name()}, "0", messages, nullptr, std::nullopt);
     ASSERT_NE(stream, nullptr);
     TSummaryCollector collector;
-    EXPECT_EQ(WalkStream(*stream, std::nullopt, collector), 4);
+    EXPECT_EQ(WalkStream(*stream, std::nullopt, collector).Chunks, 4);
     const TStreamSummary summary = collector.Summary();
 
     EXPECT_EQ(summary.Chunks, 4);

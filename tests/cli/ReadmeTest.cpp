@@ -228,10 +228,14 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
             problems.Add(object);
     }
 
+    // A stream that fails to be read (reading /proc/self/mem at 0 fails)
+    // adds the summary's read_error.
     TEmitted summary;
-    const auto summaries = JsonOf({"--summary", "--json", stream.Name()}, 0);
-    ASSERT_EQ(summaries.size(), 1u);
-    summary.Add(summaries[0]);
+    for (const auto& [file, exitCode] : {std::pair{stream.Name(), 0}, {"/proc/self/mem", 1}}) {
+        const auto summaries = JsonOf({"--summary", "--json", file}, exitCode);
+        ASSERT_EQ(summaries.size(), 1u);
+        summary.Add(summaries[0]);
+    }
 
     const std::map<std::string, TDocumented> documented = DocumentedJson();
     ASSERT_EQ(documented.size(), 4u);

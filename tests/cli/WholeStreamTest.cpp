@@ -154,6 +154,63 @@ TEST(WholeStreamInput, EachChunkOfAPipeOnce)
     EXPECT_EQ(chunks, (std::vector<std::int64_t>{0, 1, 2}));
 }
 
+// A read that fails is an error, not the end of a sound stream: the lines
+// made before it stay, the reason goes to standard error, --check reports it
+// at its chunk and --summary says the stream was not read to its end.
+TEST(WholeStreamInput, ReadErrorsAreErrors)
+{
+    const TTempFile file(Generated(2));
+    // Standard input open for writing only: every read fails.
+    const std::string writeOnly = "exec 0>>" + Quote(file.Name()) + " &&";
+    const std::string memError = "ravelin-dump: read error: /proc/self/mem: Input/output error\n";
+    const std::string fdError = "ravelin-dump: read error: -: Bad file descriptor\n";
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Input;
+        std::string Out;
+        std::string Err;
+    };
+    const std::vector<TCase> cases = {
+        {{"--all", "/proc/self/mem"}, "", "", memError},
+        {{"--check", "/proc/self/mem"},
+         "",
+         "chunk 0 (file offset 0): read-error: Input/output error after 0 of the chunk's 131072 "
+         "bytes\n",
+         memError},
+        {{"--summary", "--json", "/proc/self/mem"},
+         "",
+         R"({"chunks":0,"master_chunks":0,"cut_chunks":0,"records":0,)"
+         R"("read_error":{"chunk":0,"file_offset":0,)"
+         R"("detail":"Input/output error after 0 of the chunk's 131072 bytes"},)"
+         R"("video":{"records":0,"bytes":0},"audio":{"records":0,"bytes":0},)"
+         R"("other":{"records":0},"types":[],"problems":{"read-error":1}})"
+         "\n",
+         memError},
+        {{"--all", "--json", "-"}, writeOnly, "", fdError},
+        {{"--check", "--json", "-"},
+         writeOnly,
+         R"({"problem":"read-error","chunk":0,"file_offset":0,)"
+         R"("detail":"Bad file descriptor after 0 of the chunk's 131072 bytes"})"
+         "\n",
+         fdError},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Joined(c.Args) + c.Input);
+        const TResult result = DumpThroughShell(c.Args, c.Input);
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_EQ(result.Out, c.Out);
+        EXPECT_EQ(result.Err, c.Err);
+    }
+
+    // The summary's text says it too.
+    const TResult summary = Dump({"--summary", "/proc/self/mem"});
+    EXPECT_EQ(summary.ExitCode, 1);
+    EXPECT_NE(summary.Out.find("\nread      not to the end: chunk 0 (file offset 0): Input/output "
+                               "error after 0 of the chunk's 131072 bytes\n"),
+              std::string::npos)
+        << summary.Out;
+}
+
 TEST(WholeStreamInput, EmptyClosedAndEndlessInputs)
 {
     struct TCase {

@@ -4,6 +4,7 @@
 #include "display/MemoryTextView.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/ExampleChunk.h"
+#include "tests/support/FailingSocket.h"
 #include "tests/support/Listing.h"
 #include "tests/support/Recorders.h"
 
@@ -21,7 +22,7 @@ using test::CountingUp;
 using test::DescribeView;
 using test::ExampleRecordsChunk;
 using test::TChunkBuilder;
-using test::TOpenFailure;
+using test::TFileFailure;
 using test::TRecordedLabel;
 using test::TRecordedMessages;
 using test::TTempFile;
@@ -65,13 +66,13 @@ struct TRun {
 
     explicit TRun(std::int64_t capacity = 0) : View(capacity) {}
 
-    TRun& Go(const TDisplaySettings& settings)
+    TRun& Go(const TDisplaySettings& settings, const TRunOptions& options = {})
     {
         ChunksShown.reset();
         Error.reset();
         try {
-            ChunksShown =
-                Run.RunDisplay(settings, {View, RecordLabel, FirstBytesLabel, Messages, &Shown});
+            ChunksShown = Run.RunDisplay(
+                settings, {View, RecordLabel, FirstBytesLabel, Messages, &Shown}, options);
         } catch (const Exception& error) {
             Error = error.Message();
         }
@@ -387,6 +388,32 @@ TEST(DisplayRun, ChunkWithTooManyRecordsListsNone)
     EXPECT_EQ(run.View.Text(), " \r\n");
 }
 
+// A read that fails ends the run with its reason, after the chunks read
+// whole; the chunk it cut is not shown.
+TEST(DisplayRun, AFailedReadEndsTheRunAfterOneMessage)
+{
+    const auto chunk = ExampleRecordsChunk();
+    std::vector<std::uint8_t> stream = test::Concat({chunk, chunk});
+    stream.resize(ChunkSize + 1000);
+    const test::TFailingSocket socket(stream);
+    ASSERT_GE(socket.ReadEnd(), 0);
+    TDisplaySettings settings;
+    settings.FileName = "recording.ty";
+    settings.CountText = "3";
+    TRunOptions options;
+    options.InputDescriptor = socket.ReadEnd();
+    TRun run;
+    run.Go(settings, options);
+
+    EXPECT_FALSE(run.Error);
+    EXPECT_EQ(run.Messages.Shown,
+              (std::vector<TFileFailure>{
+                  {TFileFailure::TKind::Read, "recording.ty", "Connection reset by peer"}}));
+    EXPECT_EQ(run.ChunksShown, 1);
+    EXPECT_EQ(run.RecordLabel.History.size(), 1u);
+    EXPECT_EQ(run.Shown.Indexes, (std::vector<int>{0, 1}));
+}
+
 TEST(DisplayRun, UnopenableFileEndsTheRunAfterOneMessage)
 {
     const TTempFile file(ExampleRecordsChunk());
@@ -396,7 +423,8 @@ TEST(DisplayRun, UnopenableFileEndsTheRunAfterOneMessage)
     run.Go(settings);
     EXPECT_FALSE(run.Error);
     EXPECT_EQ(run.Messages.Shown,
-              (std::vector<TOpenFailure>{{settings.FileName, "Is a directory"}}));
+              (std::vector<TFileFailure>{
+                  {TFileFailure::TKind::Open, settings.FileName, "Is a directory"}}));
     EXPECT_EQ(run.ChunksShown, 0);
     EXPECT_EQ(run.RecordLabel.Caption, "Records: 0");
     EXPECT_EQ(run.View.TextLength(), 0);

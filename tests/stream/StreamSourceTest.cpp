@@ -9,6 +9,7 @@
 #include "run/ChunkQueue.h"
 #include "run/RunControl.h"
 #include "tests/support/ChunkBuilder.h"
+#include "tests/support/FailingSocket.h"
 #include "tests/support/LateWriter.h"
 #include "tests/support/RunTool.h"
 
@@ -615,6 +616,56 @@ TEST(StreamSource, TellsTheChunksARegularFileHoldsFromTheOffset)
     }
     // Regular files are never waited on, so the hook is not asked.
     EXPECT_TRUE(progress.Told.empty());
+}
+
+// A read that fails is no end of the stream: it gives the system's reason
+// with the bytes it had delivered, and every read after it fails alike.
+TEST(StreamSource, AFailedReadSaysWhyAndIsNoEnd)
+{
+    const auto data = PatternBytes(3 * ChunkSize, 15);
+    const TTempFile temp(data);
+    const TFd writeOnly(::open(temp.Name().c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(writeOnly.Get(), 0);
+    const test::TFailingSocket socket(
+        std::vector<std::uint8_t>(data.begin(), data.begin() + ChunkSize + QuarterSize));
+    ASSERT_GE(socket.ReadEnd(), 0);
+
+    struct TCase {
+        const char* Name;
+        std::function<std::unique_ptr<TStreamSource>()> Open;
+        std::size_t WholeChunks; // before the failure
+        std::size_t DeliveredThen;
+        int Error;
+    };
+    const TCase cases[] = {
+        // A regular file, read at positions, handed over open for writing only.
+        {"write-only", [&] { return AdoptSource(writeOnly.Get(), "0"); }, 0, 0, EBADF},
+        // A file that says it is empty and fails at its first read.
+        {"/proc/self/mem", [] { return OpenSource("/proc/self/mem", "0"); }, 0, 0, EIO},
+        // A stream that fails after a chunk and a quarter.
+        {"reset socket", [&] { return AdoptSource(socket.ReadEnd(), "0"); }, 1, QuarterSize,
+         ECONNRESET},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto source = c.Open();
+        // Through the queue, as a run reads: a failed pair of reads is left
+        // to the single read, which reports it.
+        TChunkQueue queue(*source, std::nullopt);
+        for (std::size_t index = 0; index < c.WholeChunks; ++index) {
+            const auto [chunk, read] = queue.Next(static_cast<std::int64_t>(index));
+            EXPECT_EQ(read.Error, 0);
+            EXPECT_EQ(read.Delivered, ChunkSize);
+            EXPECT_TRUE(ChunkHolds(chunk, 0, data, index * ChunkSize, ChunkSize));
+        }
+        const auto failed = static_cast<std::int64_t>(c.WholeChunks);
+        const TChunkRead read = queue.Next(failed).Read;
+        EXPECT_EQ(read.Error, c.Error) << std::strerror(read.Error);
+        EXPECT_EQ(read.Delivered, c.DeliveredThen);
+        EXPECT_EQ(read.FileOffset, failed * std::int64_t{ChunkSize});
+        EXPECT_FALSE(read.Stopped);
+        EXPECT_EQ(queue.Next(failed + 1).Read.Error, c.Error);
+    }
 }
 
 } // namespace

@@ -10,15 +10,18 @@
 
 namespace ravelin::test {
 
-// A file a run could not open, and the system's reason.
-struct TOpenFailure {
+// A file a run could not open or read, and the system's reason.
+struct TFileFailure {
+    enum class TKind { Open, Read };
+    TKind Kind = TKind::Open;
     std::string FileName;
     std::string Reason;
 
-    friend bool operator==(const TOpenFailure&, const TOpenFailure&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const TOpenFailure& failure)
+    friend bool operator==(const TFileFailure&, const TFileFailure&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const TFileFailure& failure)
     {
-        return out << '"' << failure.FileName << "\": " << failure.Reason;
+        return out << (failure.Kind == TKind::Open ? "open" : "read") << " \"" << failure.FileName
+                   << "\": " << failure.Reason;
     }
 };
 
@@ -27,9 +30,13 @@ class TRecordedMessages final : public TMessageSink {
 public:
     void ShowOpenFailure(std::string_view fileName, std::string_view reason) override
     {
-        Shown.push_back({std::string(fileName), std::string(reason)});
+        Shown.push_back({TFileFailure::TKind::Open, std::string(fileName), std::string(reason)});
     }
-    std::vector<TOpenFailure> Shown;
+    void ShowReadFailure(std::string_view fileName, std::string_view reason) override
+    {
+        Shown.push_back({TFileFailure::TKind::Read, std::string(fileName), std::string(reason)});
+    }
+    std::vector<TFileFailure> Shown;
 };
 
 // A summary label: its caption now and every caption it was given.
