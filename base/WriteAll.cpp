@@ -1,15 +1,25 @@
 #include "WriteAll.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace ravelin {
 
-int WriteAll(int fd, std::string_view text) noexcept
+int WriteAll(int fd, std::string_view text, TStopAsked stopAsked) noexcept
 {
     while (!text.empty()) {
-        const ssize_t wrote = ::write(fd, text.data(), text.size());
+        std::size_t part = text.size();
+        if (stopAsked && stopAsked()) {
+            pollfd room{fd, POLLOUT, 0};
+            if (::poll(&room, 1, 0) <= 0 || (room.revents & POLLOUT) == 0)
+                return EINTR;
+            part = std::min<std::size_t>(part, PIPE_BUF);
+        }
+        const ssize_t wrote = ::write(fd, text.data(), part);
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0)

@@ -48,7 +48,10 @@ private:
 // Everything bound for standard output, in order.
 class TTerminal {
 public:
-    TTerminal(int outFd, TTerminalTextView::TOutput output) : out_(outFd), view_(out_, output) {}
+    TTerminal(int outFd, TTerminalTextView::TOutput output)
+        : out_(outFd, TOutputBuffer::DefaultCapacity, StopAsked), view_(out_, output)
+    {
+    }
 
     TOutputBuffer& Out() noexcept { return out_; }
     TTerminalTextView& View() noexcept { return view_; }
@@ -94,7 +97,7 @@ private:
     {
         shown_ = true;
         if (terminal_.Flush())
-            WriteAll(errFd_, std::string(ProgramName) + ": " + line + "\n");
+            WriteAll(errFd_, std::string(ProgramName) + ": " + line + "\n", StopAsked);
     }
 
     TTerminal& terminal_;
@@ -109,7 +112,8 @@ int ReportOutputFailure(const TOutputBuffer& out, int errFd)
 {
     if (out.Error() != EPIPE)
         WriteAll(errFd,
-                 std::string(ProgramName) + ": write error: " + std::strerror(out.Error()) + "\n");
+                 std::string(ProgramName) + ": write error: " + std::strerror(out.Error()) + "\n",
+                 StopAsked);
     return ExitFileOrOutput;
 }
 
@@ -301,14 +305,17 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
         error = e.what();
     }
 
-    if (!terminal.Flush())
-        return ReportOutputFailure(terminal.Out(), errFd);
+    // A stop wins over a write that it ended or that failed meanwhile: it
+    // says nothing.
+    const bool flushed = terminal.Flush();
     if (const int signal = StopSignal())
         return 128 + signal;
+    if (!flushed)
+        return ReportOutputFailure(terminal.Out(), errFd);
     if (messages.Shown())
         return ExitFileOrOutput;
     if (code != ExitListed && !error.empty())
-        WriteAll(errFd, ErrorLine(error));
+        WriteAll(errFd, ErrorLine(error), StopAsked);
     return code;
 }
 

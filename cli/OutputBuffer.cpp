@@ -7,9 +7,10 @@
 
 namespace ravelin {
 
-TOutputBuffer::TOutputBuffer(int fd, std::size_t capacity)
+TOutputBuffer::TOutputBuffer(int fd, std::size_t capacity, TStopAsked stopAsked)
     // Not zeroed: a page is touched only when output reaches it.
-    : fd_(fd), capacity_(capacity), data_(std::make_unique_for_overwrite<char[]>(capacity))
+    : fd_(fd), capacity_(capacity), stopAsked_(stopAsked),
+      data_(std::make_unique_for_overwrite<char[]>(capacity))
 {
 }
 
@@ -17,7 +18,7 @@ bool TOutputBuffer::Flush() noexcept
 {
     if (error_ != 0)
         return false;
-    error_ = WriteAll(fd_, std::string_view(data_.get(), used_));
+    error_ = WriteAll(fd_, std::string_view(data_.get(), used_), stopAsked_);
     used_ = 0;
     return error_ == 0;
 }

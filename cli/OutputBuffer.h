@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/WriteAll.h"
+
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -23,7 +25,9 @@ class TOutputBuffer {
 public:
     static constexpr std::size_t DefaultCapacity = std::size_t{1} << 16;
 
-    explicit TOutputBuffer(int fd, std::size_t capacity = DefaultCapacity);
+    // stopAsked: a stop ends a write that waits for room (WriteAll).
+    explicit TOutputBuffer(int fd, std::size_t capacity = DefaultCapacity,
+                           TStopAsked stopAsked = nullptr);
     TOutputBuffer(const TOutputBuffer&) = delete;
     TOutputBuffer& operator=(const TOutputBuffer&) = delete;
 
@@ -55,6 +59,7 @@ private:
 
     int fd_;
     std::size_t capacity_;
+    TStopAsked stopAsked_;
     std::size_t used_ = 0;
     std::unique_ptr<char[]> data_;
     int error_ = 0;

@@ -32,4 +32,9 @@ int StopSignal() noexcept
     return stopSignal;
 }
 
+bool StopAsked() noexcept
+{
+    return stopSignal != 0;
+}
+
 } // namespace ravelin

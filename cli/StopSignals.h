@@ -12,5 +12,8 @@ void InstallStopSignals() noexcept;
 
 // The signal that asked to stop, 0 while none did.
 int StopSignal() noexcept;
+// Whether one did: what output waits with (WriteAll), so that a write
+// blocked on a reader that stopped reading ends too.
+bool StopAsked() noexcept;
 
 } // namespace ravelin

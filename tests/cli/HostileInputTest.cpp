@@ -427,6 +427,35 @@ TEST(CliHostileInput, CtrlCEndsAWalkOverALargeFile)
     }
 }
 
+// A stop ends ravelin-dump even while its output waits for a reader that
+// has stopped reading: at once, with 128 + the signal's number, no write
+// error, and what it wrote before stays written. Before, the write was tried
+// again until the reader went away, and the program then ended with 1.
+TEST(CliHostileInput, AStopEndsAWriteThatWaitsForItsReader)
+{
+    TStreamOptions options;
+    options.MediaChunks = 40;
+    const TTempFile stream(GenerateStream(options));
+    const TResult whole = Dump({"--all", stream.Name()});
+    ASSERT_EQ(whole.ExitCode, 0);
+    for (const auto& args : {std::vector<std::string>{"--all", stream.Name()},
+                             {"--all", "--json", stream.Name()},
+                             {"--check", "--all", "/dev/zero"}}) {
+        for (const int signal : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(args.front() + " " + args.back() + " " + std::to_string(signal));
+            TRun run{args, TStdout::StalledPipe, {}};
+            run.SignalAfterFirstOutput = signal;
+            const TResult result = RunTool(RAVELIN_DUMP, run);
+            EXPECT_EQ(result.ExitCode, 128 + signal);
+            EXPECT_EQ(result.Err, "");
+            ASSERT_FALSE(result.Out.empty());
+            if (args.back() == stream.Name() && args.size() == 2) {
+                EXPECT_EQ(whole.Out.substr(0, result.Out.size()), result.Out);
+            }
+        }
+    }
+}
+
 TEST(CliHostileInput, AFileWithoutReadPermission)
 {
     if (::geteuid() == 0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -74,6 +76,48 @@ void Drain(TFd& out, std::string& outText, TFd& err, std::string& errText, bool 
             if (i == 0 && stopAfterLine && text.find('\n') != std::string::npos)
                 fd.Close();
         }
+    }
+}
+
+// StalledPipe: reads standard output until it first delivers, then no more;
+// once the pipe is full, calls stalled; reads standard error until the
+// program ends. A program that does not end within 30 s of that is let go
+// by closing standard output, which fails its writes.
+void DrainStalled(TFd& out, std::string& outText, TFd& err, std::string& errText,
+                  const std::function<void()>& stalled)
+{
+    std::array<char, 65536> buffer{};
+    while (outText.empty()) {
+        const ssize_t got = ::read(out.Get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        outText.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    const int capacity = ::fcntl(out.Get(), F_GETPIPE_SZ);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool told = false;
+    while (err.Get() >= 0) {
+        int queued = 0;
+        if (!told && out.Get() >= 0 && ::ioctl(out.Get(), FIONREAD, &queued) == 0 &&
+            queued >= capacity) {
+            told = true;
+            stalled();
+        }
+        if (out.Get() >= 0 && std::chrono::steady_clock::now() > deadline)
+            out.Close();
+        pollfd wait{err.Get(), POLLIN, 0};
+        if (::poll(&wait, 1, 10) <= 0)
+            continue;
+        const ssize_t got = ::read(err.Get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            err.Close();
+            continue;
+        }
+        errText.append(buffer.data(), static_cast<std::size_t>(got));
     }
 }
 
@@ -161,7 +205,11 @@ TResult RunTool(const std::string& program, const TRun& run)
         if (run.SignalAfterFirstOutput != 0)
             ::kill(pid, run.SignalAfterFirstOutput);
     };
-    Drain(outRead, result.Out, errRead, result.Err, run.Output == TStdout::FirstLine, firstOutput);
+    if (run.Output == TStdout::StalledPipe)
+        DrainStalled(outRead, result.Out, errRead, result.Err, firstOutput);
+    else
+        Drain(outRead, result.Out, errRead, result.Err, run.Output == TStdout::FirstLine,
+              firstOutput);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -47,8 +47,13 @@ enum class TStdout {
     Terminal,   // a pseudo-terminal in raw mode, so "\n" stays "\n"
     ClosedPipe, // a pipe whose reading end is closed before the start
     FirstLine,  // a pipe whose reader closes it after the first line
-    DevFull,    // /dev/full: every write fails with ENOSPC
-    Closed,     // no standard output at all
+    // A pipe whose reader stops reading after the first output and keeps it
+    // open: once the pipe is full, so that the program's writes wait,
+    // SignalAfterFirstOutput is sent. A program that does not end then is
+    // let go after 30 s by closing the pipe.
+    StalledPipe,
+    DevFull, // /dev/full: every write fails with ENOSPC
+    Closed,  // no standard output at all
 };
 
 struct TEnv {
@@ -64,7 +69,8 @@ struct TRun {
     // the program waits for the pipe to be read on: it has read its input
     // only as far as that output needed.
     std::function<void()> AfterFirstOutput = {};
-    // A signal sent to the program then (after AfterFirstOutput), or 0.
+    // A signal sent to the program then (after AfterFirstOutput), or 0;
+    // with StalledPipe, once the pipe is full.
     int SignalAfterFirstOutput = 0;
     // Called with the program's process id as soon as it runs, before its
     // output is read; it must not wait.
