@@ -1,6 +1,7 @@
 #include "CheckPrinter.h"
 
 #include "cli/JsonWriter.h"
+#include "cli/TerminalText.h"
 
 #include <string>
 
@@ -13,8 +14,10 @@ void TCheckPrinter::ProblemFound(const TProblem& problem)
     const bool record = entry.Place == TProblemPlace::Record;
     if (json_) {
         TJsonWriter json(out_);
-        json.BeginObject()
-            .String("problem", entry.Name)
+        json.BeginObject();
+        if (!file_.empty())
+            json.String("file", file_);
+        json.String("problem", entry.Name)
             .Integer("chunk", problem.Chunk)
             .Integer("file_offset", problem.FileOffset);
         if (record)
@@ -24,8 +27,9 @@ void TCheckPrinter::ProblemFound(const TProblem& problem)
         out_.Append('\n');
         return;
     }
-    std::string line = "chunk " + std::to_string(problem.Chunk) + " (file offset " +
-                       std::to_string(problem.FileOffset) + ")";
+    std::string line = file_.empty() ? std::string() : QuoteName(file_) + ": ";
+    line += "chunk " + std::to_string(problem.Chunk) + " (file offset " +
+            std::to_string(problem.FileOffset) + ")";
     if (record)
         line += " record " + std::to_string(problem.Index);
     line += ": ";

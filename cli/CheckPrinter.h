@@ -4,6 +4,7 @@
 #include "cli/OutputBuffer.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace ravelin {
 
@@ -17,9 +18,15 @@ namespace ravelin {
 //
 //   {"problem":"unknown-type","chunk":3,"file_offset":393216,"index":5,
 //    "header_offset":393300,"detail":"type 0x07 is ..."}
+//
+// With a file name (a walk over several files), each line begins with it and
+// each object carries it first: "a.ty: chunk 12 ...", {"file":"a.ty",...}.
 class TCheckPrinter final : public TStreamObserver {
 public:
-    TCheckPrinter(TOutputBuffer& out, bool json) : out_(out), json_(json) {}
+    TCheckPrinter(TOutputBuffer& out, bool json, std::string_view file = {})
+        : out_(out), json_(json), file_(file)
+    {
+    }
 
     void ProblemFound(const TProblem& problem) override;
     std::int64_t Reported() const noexcept { return reported_; }
@@ -27,6 +34,7 @@ public:
 private:
     TOutputBuffer& out_;
     bool json_;
+    std::string_view file_;
     std::int64_t reported_ = 0;
 };
 

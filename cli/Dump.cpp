@@ -1,22 +1,19 @@
 #include "Dump.h"
 
-#include "analysis/StreamSummary.h"
-#include "analysis/StreamWalk.h"
 #include "base/ErrorText.h"
 #include "base/Exceptions.h"
-#include "base/IntegerText.h"
 #include "base/WriteAll.h"
-#include "cli/CheckPrinter.h"
 #include "cli/JsonLines.h"
 #include "cli/OutputBuffer.h"
+#include "cli/Recordings.h"
+#include "cli/ShelfWalk.h"
+#include "cli/StatusLine.h"
 #include "cli/StopSignals.h"
-#include "cli/SummaryPrinter.h"
 #include "cli/TerminalText.h"
 #include "cli/TerminalTextView.h"
 #include "display/DisplayRun.h"
 #include "interfaces/MessageSink.h"
 #include "interfaces/RunProgress.h"
-#include "run/RunStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,16 +76,18 @@ private:
 // drive the terminal.
 class TTerminalMessages final : public TMessageSink {
 public:
-    TTerminalMessages(TTerminal& terminal, int errFd) : terminal_(terminal), errFd_(errFd) {}
+    TTerminalMessages(TTerminal& terminal, TStatusLine& status)
+        : terminal_(terminal), status_(status)
+    {
+    }
 
     void ShowOpenFailure(std::string_view fileName, std::string_view reason) override
     {
-        Write(std::string(OpenFailurePrefix) + QuoteName(fileName) + ": " + std::string(reason));
+        Write(OpenFailureText(fileName, reason));
     }
-    // "read error: NAME: Input/output error", as a write error is said.
     void ShowReadFailure(std::string_view fileName, std::string_view reason) override
     {
-        Write("read error: " + QuoteName(fileName) + ": " + std::string(reason));
+        Write(ReadFailureText(fileName, reason));
     }
     bool Shown() const noexcept { return shown_; }
 
@@ -97,11 +96,11 @@ private:
     {
         shown_ = true;
         if (terminal_.Flush())
-            WriteAll(errFd_, std::string(ProgramName) + ": " + line + "\n", StopAsked);
+            status_.Write(std::string(ProgramName) + ": " + line + "\n");
     }
 
     TTerminal& terminal_;
-    int errFd_;
+    TStatusLine& status_;
     bool shown_ = false;
 };
 
@@ -183,10 +182,18 @@ private:
 };
 
 // Ctrl-C and kill end the run, at the next chunk or within a wait for a
-// pipe's data.
-class TStopSignalProgress final : public TRunProgress {
+// pipe's data; what it read goes to the status line.
+class TListingProgress final : public TRunProgress {
 public:
-    bool KeepGoing(const TRunProgressFacts&) override { return StopSignal() == 0; }
+    explicit TListingProgress(TStatusLine& status) : status_(status) {}
+    bool KeepGoing(const TRunProgressFacts& facts) override
+    {
+        status_.Reading(0, facts.BytesRead);
+        return StopSignal() == 0;
+    }
+
+private:
+    TStatusLine& status_;
 };
 
 } // namespace
@@ -220,57 +227,22 @@ bool ColourWanted(TColourWhen when, int fd)
            (term == nullptr || std::string_view(term) != "dumb");
 }
 
-namespace {
-
-// --check and --summary: one walk from the offset, to the end or over the
-// count given. The count is converted first and the offset after the open,
-// as a Display run converts them.
-int CheckOrSum(const TDumpOptions& options, const TRunOptions& run, TOutputBuffer& out,
-               TMessageSink& messages, TRunProgress& progress)
-{
-    const TDisplaySettings& settings = options.Settings;
-    std::optional<std::int64_t> count;
-    if (options.CountGiven && !run.AllChunks)
-        count = std::max<std::int64_t>(0, StrToInt(settings.CountText));
-    const auto stream = TRunStream::Open({settings.FileName, run.InputDescriptor},
-                                         settings.OffsetText, messages, &progress, count);
-    if (!stream)
-        return ExitFileOrOutput;
-
-    TCheckPrinter check(out, options.Json);
-    TSummaryCollector summary;
-    TStreamObservers observers;
-    if (options.Check)
-        observers.Add(check);
-    if (options.Summary)
-        observers.Add(summary);
-    const TWalkEnd end = WalkStream(*stream, count, observers);
-
-    if (options.Summary) {
-        if (!options.Json && check.Reported() > 0)
-            out.Append('\n');
-        PrintSummary(out, summary.Summary(), options.Json);
-    }
-    // A stream that could not be read is no sound one, whatever was found.
-    if (end.ReadError != 0) {
-        messages.ShowReadFailure(settings.FileName, std::strerror(end.ReadError));
-        return ExitFileOrOutput;
-    }
-    return options.Check && check.Reported() > 0 ? ExitProblems : ExitListed;
-}
-
-} // namespace
-
 int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
 {
+    if (options.Check || options.Summary)
+        return RunWalks(options, outFd, errFd);
+
     using TOutput = TTerminalTextView::TOutput;
-    const bool walk = options.Check || options.Summary;
-    TTerminal terminal(outFd, options.Json || walk ? TOutput::Silent
-                              : colour             ? TOutput::Coloured
-                                                   : TOutput::Plain);
+    TTerminal terminal(outFd, options.Json ? TOutput::Silent
+                              : colour     ? TOutput::Coloured
+                                           : TOutput::Plain);
     TCaptionLabel recordLabel;
     TCaptionLabel firstBytesLabel;
-    TTerminalMessages messages(terminal, errFd);
+    // A long listing shows how far it is, on a terminal that does not show
+    // the listing itself.
+    TStatusLine status(errFd, ::isatty(errFd) == 1 && ::isatty(outFd) != 1 && !options.Quiet,
+                       StopAsked, 0, RecordingBytes(options.Settings.FileName), 1);
+    TTerminalMessages messages(terminal, status);
     TLabelLines labelLines(terminal.View(), recordLabel, firstBytesLabel);
     TJsonLinesWriter json(terminal.Out());
     TDisplayObserver* observer = options.Json     ? static_cast<TDisplayObserver*>(&json)
@@ -283,16 +255,13 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
     if (options.Settings.FileName == "-")
         run.InputDescriptor = STDIN_FILENO;
 
-    TStopSignalProgress stop;
+    TListingProgress stop(status);
     int code = ExitListed;
     std::string error;
     try {
-        if (walk)
-            code = CheckOrSum(options, run, terminal.Out(), messages, stop);
-        else
-            TDisplayRun().RunDisplay(
-                options.Settings,
-                {terminal.View(), recordLabel, firstBytesLabel, messages, observer, &stop}, run);
+        TDisplayRun().RunDisplay(
+            options.Settings,
+            {terminal.View(), recordLabel, firstBytesLabel, messages, observer, &stop}, run);
     } catch (const EConvertError& e) {
         code = ExitUsage;
         error = e.Message();
@@ -305,6 +274,7 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
         error = e.what();
     }
 
+    status.End();
     // A stop wins over a write that it ended or that failed meanwhile: it
     // says nothing.
     const bool flushed = terminal.Flush();

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "base/CommandLine.h"
+#include "base/IntegerText.h"
 
 #include <array>
 #include <string>
@@ -24,11 +25,13 @@ enum class TOption {
     All,
     Check,
     Summary,
+    Jobs,
+    Quiet,
     Help,
     Version
 };
 
-constexpr std::array<TOptionSpec, 15> OptionSpecs{{
+constexpr std::array<TOptionSpec, 17> OptionSpecs{{
     OptionSpec(TOption::Offset, 'o', "offset", true),
     OptionSpec(TOption::Count, 'n', "count", true),
     OptionSpec(TOption::Size, 's', "size", true),
@@ -42,9 +45,14 @@ constexpr std::array<TOptionSpec, 15> OptionSpecs{{
     OptionSpec(TOption::All, '\0', "all", false),
     OptionSpec(TOption::Check, '\0', "check", false),
     OptionSpec(TOption::Summary, '\0', "summary", false),
+    OptionSpec(TOption::Jobs, 'j', "jobs", true),
+    OptionSpec(TOption::Quiet, 'q', "quiet", false),
     OptionSpec(TOption::Help, 'h', "help", false),
     OptionSpec(TOption::Version, '\0', "version", false),
 }};
+
+// More threads than this would only wait on each other and on the disk.
+constexpr std::int32_t MaxJobs = 1024;
 
 TCommandLine UsageError(std::string error)
 {
@@ -60,20 +68,12 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
 {
     TCommandLine command;
     TDumpOptions& options = command.Options;
-    bool haveFile = false;
 
     for (const TArgument& argument : ReadArguments(args, OptionSpecs)) {
         if (argument.Kind == TArgument::TKind::Error)
             return UsageError(argument.Error);
         if (argument.Kind == TArgument::TKind::Positional) {
-            if (haveFile) {
-                std::string error = "unexpected argument ";
-                error += Quoted(argument.Value);
-                error += ": one FILE only";
-                return UsageError(std::move(error));
-            }
-            options.Settings.FileName = std::string(argument.Value);
-            haveFile = true;
+            options.Files.emplace_back(argument.Value);
             continue;
         }
 
@@ -94,6 +94,18 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         case TOption::All: options.Run.AllChunks = true; break;
         case TOption::Check: options.Check = true; break;
         case TOption::Summary: options.Summary = true; break;
+        case TOption::Quiet: options.Quiet = true; break;
+        case TOption::Jobs: {
+            std::int32_t jobs = 0;
+            if (!TryStrToInt(value, jobs) || jobs < 1 || jobs > MaxJobs) {
+                std::string error = "invalid value ";
+                error += Quoted(value);
+                error += " for '--jobs': a number of files from 1 to " + std::to_string(MaxJobs);
+                return UsageError(std::move(error));
+            }
+            options.Jobs = static_cast<unsigned>(jobs);
+            break;
+        }
         case TOption::Colour:
             if (value == "auto") {
                 options.Colour = TColourWhen::Auto;
@@ -113,16 +125,25 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         }
     }
 
-    if (!haveFile)
+    if (options.Files.empty())
         return UsageError("no FILE given");
+    // The listing is of one stream.
+    if (!options.Check && !options.Summary && options.Files.size() > 1) {
+        std::string error = "unexpected argument ";
+        error += Quoted(options.Files[1]);
+        error += ": one FILE only, but for --check and --summary";
+        return UsageError(std::move(error));
+    }
+    options.Settings.FileName = options.Files.front();
     return command;
 }
 
 std::string_view HelpText() noexcept
 {
     return R"(Usage: ravelin-dump [OPTIONS] FILE
+  or:  ravelin-dump --check|--summary [OPTIONS] FILE...
 Lists the records of a TiVo stream file, one line per record, as the
-Ravelin window's Display button does; or checks or sums up the whole stream.
+Ravelin window's Display button does; or checks or sums up whole streams.
 FILE "-" is standard input; a pipe or FIFO is read once, in order, and a
 FIFO is waited on as cat waits (Ctrl-C ends the wait).
 
@@ -146,13 +167,22 @@ FIFO is waited on as cat waits (Ctrl-C ends the wait).
                       (a cut file, a damaged chunk or record), one line each
       --summary       instead of the listing, one report of what the stream
                       holds: chunks, records and bytes by kind, PTS, duration
+  -j, --jobs N        with --check or --summary, walk N files at once
+                      (default: one per core); the output stays in order
+  -q, --quiet         no status line on standard error
   -h, --help          print this help and exit
       --version       print the version and exit
 
 --check and --summary read the stream from the offset to its end unless
 --count is given; with --json, --check writes one object per problem and
 --summary one object. The record filters, --labels and --color apply to
-the listing only. Every JSON field is described in the README, "JSON
+the listing only. Given several FILEs, or a directory (which stands for the
+recordings under it, *.ty, *.ty+ and *.tmf, in name order), each problem
+line begins with its file's name and each file ends with its verdict;
+--summary prints a table, a row a file and their total, and with --json
+every object carries "file". While the work lasts, a status line on a
+terminal's standard error shows the files and bytes done, the rate and the
+time left. Every JSON field is described in the README, "JSON
 fields"; the problems and what they mean for a recording in "Problems".
 
 Numbers are decimal (an optional + or -) or hexadecimal after $, x or 0x.
@@ -164,9 +194,11 @@ field does: ">000000000016" is ">0000000000", every size above 0.
 Exit status:
   0  the listing, check or summary was printed, and --check found nothing
   1  FILE could not be opened or read to its end, or standard output could
-     not be written (each says why; a closed pipe ends the listing quietly)
+     not be written (each says why; a closed pipe ends the listing quietly);
+     of several files, any one, and the others are still walked; this
+     wins over 3
   2  a bad option, or a number that is not a valid integer value
-  3  --check reported problems
+  3  --check reported problems (in any of the files)
   130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM; the whole lines made
      so far are written out
 )";

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ravelin {
 
@@ -26,6 +27,13 @@ struct TDumpOptions {
     // --check and --summary replace the listing; both may be asked for.
     bool Check = false;
     bool Summary = false;
+    // Every FILE as given: the listing takes one (Settings.FileName), --check
+    // and --summary any number, a directory standing for its recordings.
+    std::vector<std::string> Files;
+    // --jobs: files walked at once; 0 for one per core.
+    unsigned Jobs = 0;
+    // --quiet: no status line on standard error.
+    bool Quiet = false;
 };
 
 struct TCommandLine {

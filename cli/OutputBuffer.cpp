@@ -14,11 +14,18 @@ TOutputBuffer::TOutputBuffer(int fd, std::size_t capacity, TStopAsked stopAsked)
 {
 }
 
+TOutputBuffer::TOutputBuffer(TOutputSink& sink, std::size_t capacity)
+    : fd_(-1), sink_(&sink), capacity_(capacity), stopAsked_(nullptr),
+      data_(std::make_unique_for_overwrite<char[]>(capacity))
+{
+}
+
 bool TOutputBuffer::Flush() noexcept
 {
     if (error_ != 0)
         return false;
-    error_ = WriteAll(fd_, std::string_view(data_.get(), used_), stopAsked_);
+    const std::string_view text(data_.get(), used_);
+    error_ = sink_ ? sink_->Write(text) : WriteAll(fd_, text, stopAsked_);
     used_ = 0;
     return error_ == 0;
 }

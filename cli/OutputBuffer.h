@@ -10,6 +10,15 @@
 
 namespace ravelin {
 
+// Where a buffer's output goes other than a descriptor: a file's share of
+// the output of files walked at once.
+class TOutputSink {
+public:
+    virtual ~TOutputSink() = default;
+    // Takes all of text; 0, or the system's error number of a failed write.
+    virtual int Write(std::string_view text) noexcept = 0;
+};
+
 // Collects output in a buffer and writes it to a file descriptor when the
 // buffer is full or on Flush, so a long listing costs one write call per
 // 64 KiB rather than one per line. 64 KiB is what a pipe holds, and small
@@ -28,6 +37,7 @@ public:
     // stopAsked: a stop ends a write that waits for room (WriteAll).
     explicit TOutputBuffer(int fd, std::size_t capacity = DefaultCapacity,
                            TStopAsked stopAsked = nullptr);
+    explicit TOutputBuffer(TOutputSink& sink, std::size_t capacity = DefaultCapacity);
     TOutputBuffer(const TOutputBuffer&) = delete;
     TOutputBuffer& operator=(const TOutputBuffer&) = delete;
 
@@ -58,6 +68,7 @@ private:
     void Drain();
 
     int fd_;
+    TOutputSink* sink_ = nullptr;
     std::size_t capacity_;
     TStopAsked stopAsked_;
     std::size_t used_ = 0;

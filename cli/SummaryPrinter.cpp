@@ -3,6 +3,7 @@
 #include "analysis/PesHeader.h"
 #include "base/HexText.h"
 #include "cli/JsonWriter.h"
+#include "cli/TerminalText.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -19,11 +20,13 @@ void JsonMedia(TJsonWriter& json, std::string_view key, const TMediaTotals& medi
     json.EndObject();
 }
 
-void PrintJson(TOutputBuffer& out, const TStreamSummary& summary)
+void PrintJson(TOutputBuffer& out, const TStreamSummary& summary, std::string_view file)
 {
     TJsonWriter json(out);
-    json.BeginObject()
-        .Integer("chunks", summary.Chunks)
+    json.BeginObject();
+    if (!file.empty())
+        json.String("file", file);
+    json.Integer("chunks", summary.Chunks)
         .Integer("master_chunks", summary.MasterChunks)
         .Integer("cut_chunks", summary.CutChunks)
         .Integer("records", summary.Records);
@@ -122,12 +125,64 @@ void PrintText(TOutputBuffer& out, const TStreamSummary& summary)
     out.Append(text);
 }
 
+std::int64_t ProblemTotal(const TStreamSummary& summary)
+{
+    std::int64_t total = 0;
+    for (const TProblemEntry& problem : ProblemTable)
+        total += summary.ProblemCount(problem.Kind);
+    return total;
+}
+
+// Seconds as h:mm:ss.mmm.
+std::string Clock(double seconds)
+{
+    const auto ms = static_cast<std::uint64_t>(seconds * 1000 + 0.5);
+    return Format("%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%03" PRIu64, ms / 3'600'000,
+                  ms / 60'000 % 60, ms / 1000 % 60, ms % 1000);
+}
+
+std::string TableRow(const std::string& chunks, const std::string& duration,
+                     const std::string& records, const std::string& problems,
+                     const std::string& file)
+{
+    return Format("%9s %13s %11s %9s  ", chunks.c_str(), duration.c_str(), records.c_str(),
+                  problems.c_str()) +
+           file + "\n";
+}
+
 } // namespace
 
-void PrintSummary(TOutputBuffer& out, const TStreamSummary& summary, bool json)
+void PrintSummaryTable(TOutputBuffer& out, std::span<const TSummaryRow> rows)
+{
+    std::string text = TableRow("chunks", "duration", "records", "problems", "file");
+    std::int64_t chunks = 0, records = 0, problems = 0;
+    double seconds = 0;
+    for (const TSummaryRow& row : rows) {
+        const std::string name = QuoteName(row.File);
+        if (!row.Summary) {
+            text += TableRow("-", "-", "-", "-", name + ": " + row.Failure);
+            continue;
+        }
+        const TStreamSummary& summary = *row.Summary;
+        const auto duration = summary.DurationSeconds();
+        chunks += summary.Chunks;
+        records += summary.Records;
+        problems += ProblemTotal(summary);
+        seconds += duration.value_or(0);
+        text += TableRow(std::to_string(summary.Chunks), duration ? Clock(*duration) : "-",
+                         std::to_string(summary.Records), std::to_string(ProblemTotal(summary)),
+                         row.Failure.empty() ? name : name + ": " + row.Failure);
+    }
+    text += TableRow(std::to_string(chunks), Clock(seconds), std::to_string(records),
+                     std::to_string(problems), "total (" + std::to_string(rows.size()) + " files)");
+    out.Append(text);
+}
+
+void PrintSummary(TOutputBuffer& out, const TStreamSummary& summary, bool json,
+                  std::string_view file)
 {
     if (json)
-        PrintJson(out, summary);
+        PrintJson(out, summary, file);
     else
         PrintText(out, summary);
 }

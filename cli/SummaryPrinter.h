@@ -3,6 +3,11 @@
 #include "analysis/StreamSummary.h"
 #include "cli/OutputBuffer.h"
 
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
 namespace ravelin {
 
 // --summary: what a stream holds, as a short table to read at a glance, or
@@ -18,6 +23,26 @@ namespace ravelin {
 // pts_min, pts_max and duration_s are left out when there is no PTS,
 // read_error when the stream was read to its end; the problems hold only the
 // kinds found.
-void PrintSummary(TOutputBuffer& out, const TStreamSummary& summary, bool json);
+//
+// With a file name (a walk over several files), the object carries it first:
+// {"file":"a.ty","chunks":N,...}.
+void PrintSummary(TOutputBuffer& out, const TStreamSummary& summary, bool json,
+                  std::string_view file = {});
+
+// One file's row in the summary of a walk over several files: its totals,
+// or why it has none.
+struct TSummaryRow {
+    std::string File;
+    std::optional<TStreamSummary> Summary;
+    std::string Failure; // "could not be opened: No such file or directory"
+};
+
+// The summary of several files as a table, a row each and their total:
+//
+//      chunks      duration     records  problems  file
+//        2048   0:34:57.100      229000         0  a.ty
+//           -             -           -         -  b.ty: could not be opened: ...
+//        2048   0:34:57.100      229000         0  total (2 files)
+void PrintSummaryTable(TOutputBuffer& out, std::span<const TSummaryRow> rows);
 
 } // namespace ravelin

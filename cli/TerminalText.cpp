@@ -2,6 +2,7 @@
 
 #include "base/HexText.h"
 #include "base/Utf8Text.h"
+#include "interfaces/MessageSink.h"
 
 namespace ravelin {
 namespace {
@@ -87,6 +88,17 @@ std::string QuoteName(std::string_view name)
     if (!unsafe)
         return std::string(name);
     return quoted + "'";
+}
+
+std::string OpenFailureText(std::string_view fileName, std::string_view reason)
+{
+    return std::string(OpenFailurePrefix) + QuoteName(fileName) + ": " + std::string(reason);
+}
+
+// Said as a write error is: "write error: No space left on device".
+std::string ReadFailureText(std::string_view fileName, std::string_view reason)
+{
+    return "read error: " + QuoteName(fileName) + ": " + std::string(reason);
 }
 
 } // namespace ravelin

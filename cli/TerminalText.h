@@ -21,4 +21,9 @@ std::string EscapeControls(std::string_view text);
 // otherwise in ANSI-C quotes, $'nl\nname.ty', with ' and \ escaped too.
 std::string QuoteName(std::string_view name);
 
+// What a run's messages say on standard error, after "ravelin-dump: ":
+// "Failed to open input file NAME: REASON", "read error: NAME: REASON".
+std::string OpenFailureText(std::string_view fileName, std::string_view reason);
+std::string ReadFailureText(std::string_view fileName, std::string_view reason);
+
 } // namespace ravelin

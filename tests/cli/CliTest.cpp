@@ -386,7 +386,8 @@ TEST(CliErrors, MessagesAndExitCodes)
         {{file, file},
          2,
          "",
-         "ravelin-dump: unexpected argument '" + file + "': one FILE only\n" + usage},
+         "ravelin-dump: unexpected argument '" + file +
+             "': one FILE only, but for --check and --summary\n" + usage},
         {{"--version"}, 0, "ravelin-dump " RAVELIN_VERSION "\n", ""},
     };
     for (const TCase& c : cases) {

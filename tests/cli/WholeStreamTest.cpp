@@ -515,6 +515,9 @@ TEST(WholeStreamCheck, CountOffsetAndErrors)
     Damages()[3].Apply(stream); // a master chunk at 4
     const TTempFile file(stream);
     const std::string name = file.Name();
+    // A directory stands for the recordings under it; this one holds none.
+    const std::string empty = (file.Path().parent_path() / "empty").string();
+    std::filesystem::create_directory(empty);
     const std::string zero = At(2) + ": zero-chunk: all 131072 bytes are zero\n";
     const std::string master = At(4) + ": master-chunk-misplaced: a master chunk (F5 46 7A BD) "
                                        "where no part begins: 4 is not a multiple of 4096\n";
@@ -542,7 +545,10 @@ TEST(WholeStreamCheck, CountOffsetAndErrors)
          "",
          "ravelin-dump: Failed to open input file /nonexistent/stream.ty: No such file or "
          "directory\n"},
-        {{"--check", "/"}, 1, "", "ravelin-dump: Failed to open input file /: Is a directory\n"},
+        {{"--check", empty},
+         1,
+         empty + ": no recordings (.ty, .ty+, .tmf) under it\n",
+         "ravelin-dump: " + empty + ": no recordings (.ty, .ty+, .tmf) under it\n"},
         {{"--check", "-n", "x", name}, 2, "", "ravelin-dump: 'x' is not a valid integer value.\n"},
         {{"--check", "-o", "x", name}, 2, "", "ravelin-dump: 'x' is not a valid integer value.\n"},
         // The summary says what it found, and is no failure.

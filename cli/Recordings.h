@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ravelin {
+
+// One stream a walk over a shelf takes: a FILE as given, or a recording
+// found under a directory given.
+struct TRecording {
+    std::string Name;
+    // Its length, for a regular file; none for pipes, devices and what
+    // cannot be looked at (its walk says why).
+    std::optional<std::int64_t> Bytes;
+    // Set for a directory under which no recording was found: the whole
+    // entry is this message.
+    std::optional<std::string> Empty;
+};
+
+// The recordings the arguments stand for, in their order: a directory stands
+// for the regular files under it whose names end in .ty, .ty+ or .tmf, found
+// recursively and in name order; anything else stands for itself, a name
+// that does not exist included.
+std::vector<TRecording> FindRecordings(std::span<const std::string> arguments);
+
+// A regular file's length ("-": standard input's), none for anything else.
+std::optional<std::int64_t> RecordingBytes(const std::string& name);
+
+// Whether the arguments name more than one stream, or a directory: then each
+// line and object says which file it is about.
+bool IsShelf(std::span<const std::string> arguments);
+
+} // namespace ravelin
