@@ -11,11 +11,14 @@ namespace ravelin {
 
 int WriteAll(int fd, std::string_view text, TStopAsked stopAsked) noexcept
 {
+    // Once stopped, a reader still reading gets the rest, one that does not
+    // read within this long gets no more.
+    constexpr int GraceMs = 50;
     while (!text.empty()) {
         std::size_t part = text.size();
         if (stopAsked && stopAsked()) {
             pollfd room{fd, POLLOUT, 0};
-            if (::poll(&room, 1, 0) <= 0 || (room.revents & POLLOUT) == 0)
+            if (::poll(&room, 1, GraceMs) <= 0 || (room.revents & POLLOUT) == 0)
                 return EINTR;
             part = std::min<std::size_t>(part, PIPE_BUF);
         }

@@ -16,9 +16,9 @@ using TStopAsked = bool (*)() noexcept;
 // non-empty rest counts as EIO, as it would never end.
 //
 // With stopAsked, a stop ends a write that waits for room: the signal
-// interrupts a blocked write, and from then on only what the descriptor takes
-// at once is written (at most PIPE_BUF bytes a call, which a pipe with room
-// takes without waiting). What is left then gives EINTR.
+// interrupts a blocked write, and from then on only what the descriptor
+// takes within 50 ms is written (at most PIPE_BUF bytes a call, which a pipe
+// with room takes without waiting). What is left then gives EINTR.
 int WriteAll(int fd, std::string_view text, TStopAsked stopAsked = nullptr) noexcept;
 int WriteAll(int fd, std::span<const std::uint8_t> bytes) noexcept;
 

@@ -18,8 +18,12 @@ int TOrderedOutput::Write(std::size_t index, bool toError, std::string_view text
     for (;;) {
         if (error_ != 0)
             return error_;
-        if (index == first_)
+        // After a stop only the file whose turn it was finishes its lines.
+        const bool stopping = halted_ || (stopAsked_ && stopAsked_());
+        if (index == first_ && !halted_)
             return Put(toError, text);
+        if (stopping)
+            return EINTR;
         if (keptBytes_ + text.size() <= budget_) {
             TKept& kept = kept_[index];
             kept.Parts.emplace_back(toError, std::string(text));
@@ -27,10 +31,8 @@ int TOrderedOutput::Write(std::size_t index, bool toError, std::string_view text
             return 0;
         }
         // The budget is spent: wait for this file's turn, asking now and then
-        // whether to stop.
-        if (stopAsked_ && stopAsked_())
-            return EINTR;
-        // When its turn comes, what it kept has gone out first (Advance).
+        // whether to stop. When its turn comes, what it kept has gone out
+        // first (Advance).
         turn_.wait_for(lock, std::chrono::milliseconds(100));
     }
 }
@@ -38,12 +40,20 @@ int TOrderedOutput::Write(std::size_t index, bool toError, std::string_view text
 void TOrderedOutput::Finish(std::size_t index)
 {
     const std::lock_guard lock(mutex_);
-    if (index == first_) {
-        ++first_;
-        Advance();
-    } else {
+    if (index != first_) {
         kept_[index].Done = true;
+        return;
     }
+    // After a stop nothing more is begun: what later files kept is dropped.
+    if (stopAsked_ && stopAsked_()) {
+        halted_ = true;
+        kept_.clear();
+        keptBytes_ = 0;
+        turn_.notify_all();
+        return;
+    }
+    ++first_;
+    Advance();
 }
 
 int TOrderedOutput::Error() const

@@ -54,6 +54,7 @@ private:
     std::size_t first_ = 0; // the file whose turn it is
     std::map<std::size_t, TKept> kept_;
     std::size_t keptBytes_ = 0; // of all files, at most the budget
+    bool halted_ = false;       // stopped: no file writes any more
     int error_ = 0;
 };
 

@@ -121,6 +121,20 @@ void DrainStalled(TFd& out, std::string& outText, TFd& err, std::string& errText
     }
 }
 
+// A pseudo-terminal in raw mode, so "\n" stays "\n": its master and slave.
+std::pair<TFd, TFd> Terminal()
+{
+    int master = -1;
+    int slave = -1;
+    termios raw{};
+    ::cfmakeraw(&raw);
+    if (::openpty(&master, &slave, nullptr, &raw, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    return {TFd(master), TFd(slave)};
+}
+
 } // namespace
 
 std::pair<TFd, TFd> Pipe()
@@ -134,20 +148,11 @@ std::pair<TFd, TFd> Pipe()
 TResult RunTool(const std::string& program, const TRun& run)
 {
     TResult result;
-    auto [errRead, errWrite] = Pipe();
+    auto [errRead, errWrite] = run.ErrTerminal ? Terminal() : Pipe();
     TFd outRead;
     TFd outWrite;
     if (run.Output == TStdout::Terminal) {
-        int master = -1;
-        int slave = -1;
-        termios raw{};
-        ::cfmakeraw(&raw);
-        if (::openpty(&master, &slave, nullptr, &raw, nullptr) != 0)
-            throw std::runtime_error("openpty failed");
-        outRead = TFd(master);
-        outWrite = TFd(slave);
-        ::fcntl(master, F_SETFD, FD_CLOEXEC);
-        ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+        std::tie(outRead, outWrite) = Terminal();
     } else if (run.Output == TStdout::DevFull) {
         outWrite = TFd(::open("/dev/full", O_WRONLY | O_CLOEXEC));
         if (outWrite.Get() < 0)

@@ -65,6 +65,8 @@ struct TRun {
     std::vector<std::string> Args;
     TStdout Output = TStdout::Pipe;
     std::vector<TEnv> Env;
+    // Standard error a pseudo-terminal in raw mode rather than a pipe.
+    bool ErrTerminal = false;
     // Called once the program's first output has arrived on a pipe, while
     // the program waits for the pipe to be read on: it has read its input
     // only as far as that output needed.

@@ -1,0 +1,335 @@
+// ravelin-dump over a shelf of recordings: several FILEs and directories,
+// walked on several jobs, with the output in the files' order.
+
+#include "generator/StreamGenerator.h"
+#include "tests/support/ChunkBuilder.h"
+#include "tests/support/JsonReader.h"
+#include "tests/support/RunTool.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ravelin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using TBytes = std::vector<std::uint8_t>;
+
+TResult Dump(std::vector<std::string> args, const TRun& base = {})
+{
+    TRun run = base;
+    run.Args = std::move(args);
+    return RunTool(RAVELIN_DUMP, run);
+}
+
+TBytes Generated(std::uint64_t seed, int chunks, std::size_t partial = 0)
+{
+    TStreamOptions options;
+    options.Seed = seed;
+    options.MediaChunks = chunks;
+    options.TrailingPartialBytes = partial;
+    return GenerateStream(options);
+}
+
+void Write(const fs::path& path, const TBytes& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// A folder of its own, removed with everything in it.
+class TShelf {
+public:
+    TShelf() : holder_(TBytes{}, "unused"), root_(holder_.Path().parent_path() / "shelf")
+    {
+        fs::create_directories(root_);
+    }
+    std::string Add(const std::string& name, const TBytes& bytes) const
+    {
+        Write(root_ / name, bytes);
+        return (root_ / name).string();
+    }
+    std::string Root() const { return root_.string(); }
+    std::string Path(const std::string& name) const { return (root_ / name).string(); }
+
+private:
+    TTempFile holder_;
+    fs::path root_;
+};
+
+// Eight recordings of every kind, some sound, some damaged, one that is not
+// there: whatever the jobs, the output is the same bytes as one job's.
+TEST(Shelf, ManyJobsPutOutWhatOneJobDoes)
+{
+    const TShelf shelf;
+    TBytes damaged = Generated(3, 4);
+    std::fill_n(damaged.begin() + 2 * 131'072, 131'072, 0); // a zero chunk
+    std::vector<std::string> files = {
+        shelf.Add("a.ty", Generated(1, 6)),
+        shelf.Add("b/cut.ty", Generated(2, 3, 40'000)),
+        shelf.Add("b/zero.ty", damaged),
+        shelf.Add("c.ty", GenerateAdversarialStream(TAdversarialKind::EveryType, 1)),
+        shelf.Add("d.ty", GenerateAdversarialStream(TAdversarialKind::OversizeTable, 1)),
+        shelf.Add("e.ty", Generated(4, 2)),
+        shelf.Add("f.ty", GenerateAdversarialStream(TAdversarialKind::RunawaySizes, 1)),
+        shelf.Path("missing.ty"),
+    };
+    for (const auto& mode : {std::vector<std::string>{"--check"},
+                             {"--summary"},
+                             {"--check", "--summary"},
+                             {"--check", "--json"},
+                             {"--summary", "--json"},
+                             {"--check", "--summary", "--json"}}) {
+        std::vector<std::string> args = mode;
+        args.insert(args.end(), files.begin(), files.end());
+        const TResult one = Dump([&] {
+            auto with = args;
+            with.insert(with.begin(), {"--jobs", "1"});
+            return with;
+        }());
+        SCOPED_TRACE(mode.front() + (mode.size() > 1 ? " " + mode[1] : ""));
+        EXPECT_EQ(one.ExitCode, 1) << one.Err;
+        EXPECT_FALSE(one.Out.empty());
+        for (const char* jobs : {"2", "3", "8"}) {
+            SCOPED_TRACE(jobs);
+            auto with = args;
+            with.insert(with.begin(), {"--jobs", jobs});
+            const TResult many = Dump(with);
+            EXPECT_EQ(many.ExitCode, one.ExitCode);
+            EXPECT_TRUE(many.Out == one.Out) << "the output differs";
+            EXPECT_EQ(many.Err, one.Err);
+        }
+    }
+}
+
+// What a shelf's report looks like: each line names its file, each file ends
+// with its verdict, the summary is a table with a total, and every JSON
+// object carries its file.
+TEST(Shelf, EachLineAndObjectNamesItsFile)
+{
+    const TShelf shelf;
+    const std::string sound = shelf.Add("sound.ty", Generated(1, 2));
+    const std::string cut = shelf.Add("cut.ty", Generated(1, 2, 5000));
+    const std::string missing = shelf.Path("missing.ty");
+    const std::string empty = shelf.Path("empty");
+    fs::create_directory(empty);
+    const std::string problem =
+        "chunk 3 (file offset 393216): file-cut: the stream ends after 5000 of the chunk's 131072 "
+        "bytes\n";
+    const std::string stderrText = "ravelin-dump: Failed to open input file " + missing +
+                                   ": No such file or directory\nravelin-dump: " + empty +
+                                   ": no recordings (.ty, .ty+, .tmf) under it\n";
+
+    const TResult check = Dump({"--check", sound, cut, missing, empty});
+    EXPECT_EQ(check.ExitCode, 1);
+    EXPECT_EQ(check.Out, sound + ": sound\n" + cut + ": " + problem + cut + ": 1 problem\n" +
+                             missing + ": could not be opened: No such file or directory\n" +
+                             empty + ": no recordings (.ty, .ty+, .tmf) under it\n");
+    EXPECT_EQ(check.Err, stderrText);
+
+    const TResult json = Dump({"--check", "--json", sound, cut});
+    EXPECT_EQ(json.ExitCode, 3);
+    const auto problems = ParseJsonLines(json.Out);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(problems[0].at("file")), cut);
+    EXPECT_EQ(std::get<std::string>(problems[0].at("problem")), "file-cut");
+
+    const TResult table = Dump({"--summary", sound, cut, missing});
+    EXPECT_EQ(table.ExitCode, 1);
+    EXPECT_EQ(table.Out, "   chunks      duration     records  problems  file\n"
+                         "        3   0:00:00.500         178         0  " +
+                             sound +
+                             "\n"
+                             "        4   0:00:00.500         265         1  " +
+                             cut +
+                             "\n"
+                             "        -             -           -         -  " +
+                             missing +
+                             ": could not be opened: No such file or directory\n"
+                             "        7   0:00:01.001         443         1  total (3 files)\n");
+
+    const TResult objects = Dump({"--summary", "--json", sound, missing});
+    EXPECT_EQ(objects.ExitCode, 1);
+    const auto summaries = ParseJsonLines(objects.Out);
+    ASSERT_EQ(summaries.size(), 2u);
+    EXPECT_EQ(std::get<std::string>(summaries[0].at("file")), sound);
+    EXPECT_EQ(summaries[0].at("chunks").Integer(), 3);
+    EXPECT_EQ(std::get<std::string>(summaries[1].at("file")), missing);
+    EXPECT_EQ(std::get<std::string>(summaries[1].at("open_error")), "No such file or directory");
+}
+
+// A directory stands for the regular files under it named .ty, .ty+ or .tmf,
+// in any case, found in every folder below and taken in name order; links to
+// folders are not followed, so a loop ends nowhere.
+TEST(Shelf, ADirectoryStandsForTheRecordingsUnderIt)
+{
+    const TShelf shelf;
+    const TBytes stream = Generated(5, 1);
+    for (const char* name :
+         {"z.ty", "a/b.TY", "a/a.ty+", "m.tmf", "a/notes.txt", "tyty", "b.ty.bak"})
+        shelf.Add(name, stream);
+    fs::create_directory(shelf.Path("folder.ty"));
+    fs::create_directory_symlink(shelf.Root(), shelf.Path("a/loop"));
+    ASSERT_EQ(::mkfifo(shelf.Path("fifo.ty").c_str(), 0600), 0);
+
+    const TResult check = Dump({"--check", shelf.Root()});
+    EXPECT_EQ(check.ExitCode, 0) << check.Err;
+    std::string expected;
+    for (const char* name : {"a/a.ty+", "a/b.TY", "m.tmf", "z.ty"})
+        expected += shelf.Path(name) + ": sound\n";
+    EXPECT_EQ(check.Out, expected);
+    EXPECT_EQ(check.Err, "");
+}
+
+// The exit status of a shelf: 3 when a file has problems, 1 when one could
+// not be opened or read (the others are still walked), and 1 wins.
+TEST(Shelf, TheExitStatusSaysTheWorst)
+{
+    const TShelf shelf;
+    const std::string sound = shelf.Add("sound.ty", Generated(1, 1));
+    const std::string cut = shelf.Add("cut.ty", Generated(1, 1, 100));
+    const std::string missing = shelf.Path("missing.ty");
+    struct TCase {
+        std::vector<std::string> Args;
+        int Exit;
+    };
+    for (const TCase& c : std::vector<TCase>{{{"--check", sound, sound}, 0},
+                                             {{"--check", sound, cut}, 3},
+                                             {{"--check", missing, sound}, 1},
+                                             {{"--check", cut, missing}, 1},
+                                             {{"--check", cut, "/proc/self/mem"}, 1},
+                                             {{"--summary", cut, sound}, 0}}) {
+        SCOPED_TRACE(c.Args[1] + " " + c.Args[2]);
+        const TResult result = Dump(c.Args);
+        EXPECT_EQ(result.ExitCode, c.Exit);
+        // The file after a failing one is walked all the same.
+        EXPECT_NE(result.Out.find(c.Args[2]), std::string::npos);
+    }
+    // The listing takes one FILE still.
+    EXPECT_EQ(Dump({sound, cut}).ExitCode, 2);
+}
+
+// Inputs a shelf meets: the same file twice, a FIFO among files, output that
+// cannot be written, and a file that shrinks while it is walked.
+TEST(Shelf, AwkwardMembers)
+{
+    const TShelf shelf;
+    const TBytes stream = Generated(6, 2);
+    const std::string file = shelf.Add("file.ty", stream);
+    {
+        const TResult twice = Dump({"--check", file, file});
+        EXPECT_EQ(twice.ExitCode, 0);
+        EXPECT_EQ(twice.Out, file + ": sound\n" + file + ": sound\n");
+    }
+    {
+        const std::string fifo = shelf.Path("live.ty");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] { Write(fifo, stream); });
+        const TResult withFifo = Dump({"--check", "--jobs", "2", file, fifo, file});
+        writer.join();
+        EXPECT_EQ(withFifo.ExitCode, 0) << withFifo.Err;
+        EXPECT_EQ(withFifo.Out, file + ": sound\n" + fifo + ": sound\n" + file + ": sound\n");
+    }
+    {
+        TBytes damaged = stream;
+        std::fill_n(damaged.begin() + 131'072, 131'072, 0);
+        const std::string zero = shelf.Add("zero.ty", damaged);
+        TRun full;
+        full.Output = TStdout::DevFull;
+        const TResult result = Dump({"--check", zero, zero}, full);
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_EQ(result.Err, "ravelin-dump: write error: No space left on device\n");
+    }
+    {
+        // 64 GiB of zero chunks, each a problem; emptied once output comes,
+        // the walk ends at the file's new end, and the next file is walked.
+        const std::string large = shelf.Add("large.ty", {});
+        if (::truncate(large.c_str(), off_t{1} << 36) != 0)
+            GTEST_SKIP() << "this file system cannot hold a 64 GiB sparse file";
+        TRun shrink;
+        shrink.AfterFirstOutput = [&] { ASSERT_EQ(::truncate(large.c_str(), 0), 0); };
+        const TResult result = Dump({"--check", large, file}, shrink);
+        EXPECT_EQ(result.ExitCode, 3) << result.Err;
+        EXPECT_EQ(result.Out.find("chunk 524287 "), std::string::npos);
+        EXPECT_TRUE(result.Out.ends_with(file + ": sound\n"));
+    }
+}
+
+// Ctrl-C in the middle of eight jobs ends them all at once: whole lines, and
+// 130.
+TEST(Shelf, CtrlCEndsEveryJob)
+{
+    const TShelf shelf;
+    std::vector<std::string> args{"--check", "--jobs", "8"};
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = shelf.Add("large" + std::to_string(i) + ".ty", {});
+        if (::truncate(name.c_str(), off_t{1} << 36) != 0)
+            GTEST_SKIP() << "this file system cannot hold a 64 GiB sparse file";
+        args.push_back(name);
+    }
+    TRun run;
+    run.SignalAfterFirstOutput = SIGINT;
+    const TResult result = Dump(args, run);
+    EXPECT_EQ(result.ExitCode, 130) << result.Err;
+    ASSERT_FALSE(result.Out.empty());
+    EXPECT_EQ(result.Out.back(), '\n');
+    EXPECT_EQ(result.Err, "");
+}
+
+// The status line comes only on a terminal, and is gone at the end.
+TEST(Shelf, TheStatusLineShowsOnATerminalOnly)
+{
+    const TShelf shelf;
+    const TBytes stream = Generated(7, 8);
+    const std::string file = shelf.Add("file.ty", stream);
+    const std::string fifo = shelf.Path("live.ty");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A recording that comes a chunk at a time, so that the work lasts past
+    // the half second before the line first shows.
+    const auto slowly = [&] {
+        std::ofstream out(fifo, std::ios::binary);
+        for (std::size_t at = 0; at < stream.size(); at += 131'072) {
+            out.write(reinterpret_cast<const char*>(stream.data() + at), 131'072);
+            out.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    };
+    const std::vector<std::string> args{"--summary", "--jobs", "1", file, fifo};
+    for (const bool quiet : {false, true}) {
+        std::thread writer(slowly);
+        TRun terminal;
+        terminal.ErrTerminal = true;
+        auto with = args;
+        if (quiet)
+            with.push_back("--quiet");
+        const TResult result = Dump(with, terminal);
+        writer.join();
+        EXPECT_EQ(result.ExitCode, 0);
+        if (quiet) {
+            EXPECT_EQ(result.Err, "");
+            continue;
+        }
+        EXPECT_NE(result.Err.find("\rravelin-dump: 1 of 2 files, "), std::string::npos)
+            << result.Err;
+        EXPECT_TRUE(result.Err.ends_with("\r\x1b[K")) << result.Err;
+    }
+    std::thread writer(slowly);
+    const TResult piped = Dump(args);
+    writer.join();
+    EXPECT_EQ(piped.Err, "");
+}
+
+} // namespace
+} // namespace ravelin::test
