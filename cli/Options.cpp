@@ -27,11 +27,12 @@ enum class TOption {
     Summary,
     Jobs,
     Quiet,
+    WithFileName,
     Help,
     Version
 };
 
-constexpr std::array<TOptionSpec, 17> OptionSpecs{{
+constexpr std::array<TOptionSpec, 18> OptionSpecs{{
     OptionSpec(TOption::Offset, 'o', "offset", true),
     OptionSpec(TOption::Count, 'n', "count", true),
     OptionSpec(TOption::Size, 's', "size", true),
@@ -47,6 +48,7 @@ constexpr std::array<TOptionSpec, 17> OptionSpecs{{
     OptionSpec(TOption::Summary, '\0', "summary", false),
     OptionSpec(TOption::Jobs, 'j', "jobs", true),
     OptionSpec(TOption::Quiet, 'q', "quiet", false),
+    OptionSpec(TOption::WithFileName, 'H', "with-filename", false),
     OptionSpec(TOption::Help, 'h', "help", false),
     OptionSpec(TOption::Version, '\0', "version", false),
 }};
@@ -95,6 +97,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         case TOption::Check: options.Check = true; break;
         case TOption::Summary: options.Summary = true; break;
         case TOption::Quiet: options.Quiet = true; break;
+        case TOption::WithFileName: options.WithFileName = true; break;
         case TOption::Jobs: {
             std::int32_t jobs = 0;
             if (!TryStrToInt(value, jobs) || jobs < 1 || jobs > MaxJobs) {
@@ -169,6 +172,8 @@ FIFO is waited on as cat waits (Ctrl-C ends the wait).
                       holds: chunks, records and bytes by kind, PTS, duration
   -j, --jobs N        with --check or --summary, walk N files at once
                       (default: one per core); the output stays in order
+  -H, --with-filename name the file on every line and object, as for
+                      several FILEs, also when there is one
   -q, --quiet         no status line on standard error
   -h, --help          print this help and exit
       --version       print the version and exit

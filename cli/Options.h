@@ -34,6 +34,9 @@ struct TDumpOptions {
     unsigned Jobs = 0;
     // --quiet: no status line on standard error.
     bool Quiet = false;
+    // --with-filename: name the file on every line and object, as for
+    // several files, though there is one.
+    bool WithFileName = false;
 };
 
 struct TCommandLine {

@@ -232,7 +232,7 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
     }
 
     const std::vector<TRecording> files = FindRecordings(options.Files);
-    const bool shelf = IsShelf(options.Files);
+    const bool shelf = options.WithFileName || IsShelf(options.Files);
     const std::size_t jobs = JobCount(options.Jobs, files.size());
     TStatusLine status(errFd, ::isatty(errFd) == 1 && !options.Quiet, StopAsked,
                        shelf ? static_cast<std::int64_t>(files.size()) : 0, TotalBytes(files),
