@@ -563,9 +563,9 @@ private:
 };
 
 // The whole listing copied, or most of it, or a few lines: the clipboard's
-// HTML is in one style per colour, well under three times the text, and
-// pasted shows the colours the view shows. Typed text with characters HTML
-// escapes is among it.
+// HTML is at most three times the text, and pasted shows the text and the
+// colours the view shows. Typed text with characters HTML escapes is among
+// it.
 TEST_F(Form1Test, CopiedListingsKeepTheirColoursInCompactHtml)
 {
     OpenStream(MixedChunks());
