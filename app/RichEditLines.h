@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,10 +58,16 @@ public:
     void SetFontName(std::int64_t start, std::int64_t end, std::string_view name);
 
     std::string Text() const;
-    // Gives a copy of the document's text from documentPosition on (a
-    // selection put into a document of its own) the colours and typefaces
-    // the view shows over it.
-    void ShowFormatsIn(QTextDocument& copy, int documentPosition) const;
+    // The range formats the view shows over the document's blocks, a line
+    // for each block; none while the model does not mirror the document.
+    std::span<const TLine> ShownLines() const
+    {
+        return Mirrors() ? std::span<const TLine>(lines_) : std::span<const TLine>();
+    }
+    const QTextCharFormat& RangeCharFormat(std::uint32_t format) const
+    {
+        return charFormats_[format];
+    }
     // The character's format as the view shows it: its own, and over it
     // what selections gave it.
     QTextCharFormat FormatAt(std::int64_t position) const;

@@ -1,20 +1,16 @@
-// How the RichEdit1 model follows the document the user edits, paints its
-// colours as layout formats of the lines in sight, and copies them.
+// How the RichEdit1 model follows the document the user edits and paints its
+// colours as layout formats of the lines in sight.
 #include "RichEditLines.h"
 
-#include "RichEditBinding.h"
 #include "RichEditFormats.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QList>
-#include <QMimeData>
 #include <QObject>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QWidget>
 #include <QtGlobal>
@@ -28,27 +24,6 @@
 namespace ravelin {
 
 using namespace richedit;
-
-void TRichEditLines::ShowFormatsIn(QTextDocument& copy, int documentPosition) const
-{
-    if (!Mirrors())
-        return;
-    std::size_t line = LineAtDocument(documentPosition);
-    // The copy's first line starts at this column of the model's.
-    auto shift = static_cast<std::int32_t>(DocumentStart(line) - documentPosition);
-    QTextCursor range(&copy);
-    for (QTextBlock block = copy.begin(); block.isValid() && line < lines_.size();
-         block = block.next(), ++line, shift = 0)
-        for (const TRun& run : lines_[line].Runs) {
-            const std::int32_t from = std::max(run.Start + shift, 0);
-            const std::int32_t to = std::min(run.End() + shift, block.length() - 1);
-            if (from >= to)
-                continue;
-            range.setPosition(block.position() + from);
-            range.setPosition(block.position() + to, QTextCursor::KeepAnchor);
-            range.mergeCharFormat(charFormats_[run.Format]);
-        }
-}
 
 // A change that did not come from a binding: typing, Enter, deleting, pasting,
 // undo, or a program's own setPlainText. Qt reports where the changed text
@@ -171,20 +146,6 @@ void TRichEditLines::ShowFormats(const QTextBlock& block)
     layout->setFormats(ranges);
     // Lays the block out again, without reporting a change of the text.
     edit_.document()->markContentsDirty(block.position(), block.length());
-}
-
-QMimeData* TRichEdit::createMimeDataFromSelection() const
-{
-    const QTextCursor selection = textCursor();
-    const QTextDocumentFragment fragment(selection);
-    QTextDocument copy;
-    QTextCursor(&copy).insertFragment(fragment);
-    if (const TRichEditLines* lines = TRichEditLines::Find(*this))
-        lines->ShowFormatsIn(copy, selection.selectionStart());
-    auto* data = new QMimeData;
-    data->setText(fragment.toPlainText());
-    data->setHtml(copy.toHtml());
-    return data;
 }
 
 } // namespace ravelin

@@ -3,23 +3,34 @@
 // side with the floor, Qt's own setPlainText of the same text (uncoloured)
 // into a plain edit of the same size and font, and its first paint. Repeated
 // in turns; medians and their ratio. The views start empty, and once more
-// full, as at a second Display. Also the memory of a full view.
+// full, as at a second Display. Also the memory of a full view, and Select
+// All and Copy of the full view as the keys reach RichEdit1: under X (run
+// with QT_QPA_PLATFORM=xcb under xvfb-run) Select All fills the primary
+// selection too, which the offscreen platform has not.
 //
 //   ravelin_window_bench [REPETITIONS]
 
 #include "Form1.h"
 #include "MessageBoxes.h"
+#include "RichEditBinding.h"
 #include "bench/BenchStream.h"
 #include "display/DisplayRun.h"
 #include "generator/StreamGenerator.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QString>
+#include <QTextCursor>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +51,10 @@ constexpr int StreamChunks = 1200;
 constexpr std::int64_t GoalLines = 100'000;
 constexpr double GoalRatio = 1.5;
 constexpr long GoalMiB = 150;
+constexpr double GoalSelectAllMs = 300;
+constexpr double GoalCopyMs = 1000;
+constexpr double GoalFreezeMs = 500;
+constexpr double GoalHtmlRatio = 3;
 
 // The boxes a run raises, without waiting on anyone.
 class TCountedBoxes final : public TMessageBoxes {
@@ -200,10 +215,75 @@ public:
                     run / floor <= GoalRatio ? "met" : "MISSED");
     }
 
+    // Ctrl+A and Ctrl+C in the full view, twice in a row each time, from a
+    // caret with no selection; then what a receiver of the copy asks for,
+    // and a paste of it over the whole text.
+    void MeasureSelectAndCopy()
+    {
+        Display(StreamChunks);
+        view_.setFocus();
+        std::vector<double> selects, copies, reselects, recopies, htmls;
+        std::int64_t htmlBytes = 0, textBytes = 0;
+        for (int repetition = 0; repetition < repetitions_; ++repetition) {
+            view_.moveCursor(QTextCursor::Start);
+            QApplication::processEvents();
+            selects.push_back(Keys(Qt::Key_A));
+            copies.push_back(Keys(Qt::Key_C));
+            reselects.push_back(Keys(Qt::Key_A));
+            recopies.push_back(Keys(Qt::Key_C));
+            const QMimeData& copied = *QGuiApplication::clipboard()->mimeData();
+            QByteArray html;
+            htmls.push_back(Milliseconds([&] { html = copied.data("text/html"); }));
+            htmlBytes = html.size();
+            textBytes = copied.text().toUtf8().size();
+        }
+        if (textBytes + view_.document()->blockCount() - 1 < RichEditCapacity * 9 / 10)
+            Fail("the copy is not of the full view");
+
+        const bool selection = QGuiApplication::clipboard()->supportsSelection();
+        std::printf("\nCtrl+A and Ctrl+C in the full view, each to the end of its events, medians "
+                    "of %d,\n%s\n",
+                    repetitions_,
+                    selection ? "under X: Select All also fills the primary selection"
+                              : "offscreen: no primary selection");
+        std::printf("%-30s %10s %19s\n", "step", "time", "goal");
+        Row("Select All", Median(selects), GoalSelectAllMs);
+        Row("Copy", Median(copies), GoalCopyMs);
+        Row("Select All again", Median(reselects), GoalSelectAllMs);
+        Row("Copy again", Median(recopies), GoalCopyMs);
+        Row("the copy's HTML, when asked", Median(htmls), GoalCopyMs);
+        const double paste = Keys(Qt::Key_V);
+        Row("Paste over the whole text", paste, GoalFreezeMs);
+        const double ratio = static_cast<double>(htmlBytes) / static_cast<double>(textBytes);
+        std::printf("the copy's HTML: %.1f MB for %.1f MB of text, %.2fx (goal: at most %.0fx) "
+                    "%s\n",
+                    static_cast<double>(htmlBytes) / 1e6, static_cast<double>(textBytes) / 1e6,
+                    ratio, GoalHtmlRatio, ratio <= GoalHtmlRatio ? "met" : "MISSED");
+    }
+
     int LinesChunks() const { return linesChunks_; }
     int Repetitions() const { return repetitions_; }
 
 private:
+    // The key with Ctrl in RichEdit1, and the events that follow it (the
+    // repaint among them).
+    double Keys(Qt::Key key)
+    {
+        return Milliseconds([&] {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+            QApplication::sendEvent(&view_, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
+            QApplication::sendEvent(&view_, &release);
+            QApplication::processEvents();
+        });
+    }
+
+    static void Row(const char* step, double time, double goal)
+    {
+        std::printf("%-30s %7.0f ms   at most %5.0f ms %8s\n", step, time, goal,
+                    time <= goal ? "met" : "MISSED");
+    }
+
     // Display, to the end of its first paint.
     double Display(int chunks, bool over = false)
     {
@@ -270,12 +350,14 @@ int main(int argc, char* argv[])
     ravelin::TBench bench(repetitions);
     bench.MeasureMemory();
     std::printf("\nDisplay and its first paint against setPlainText of the same text and its "
-                "first paint,\nmedians of %d, offscreen (goal: at most %.1fx)\n",
-                bench.Repetitions(), ravelin::GoalRatio);
+                "first paint,\nmedians of %d, on Qt's %s platform (goal: at most %.1fx)\n",
+                bench.Repetitions(), qPrintable(QGuiApplication::platformName()),
+                ravelin::GoalRatio);
     std::printf("%-14s %8s %11s %12s %13s %8s %8s\n", "view", "lines", "characters", "Display",
                 "setPlainText", "ratio", "goal");
     bench.Measure("full", ravelin::StreamChunks);
     bench.Measure("100,000 lines", bench.LinesChunks());
     bench.Measure("full over full", ravelin::StreamChunks, true);
+    bench.MeasureSelectAndCopy();
     return 0;
 }

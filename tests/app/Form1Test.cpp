@@ -6,6 +6,7 @@
 #include "BoxRecorder.h"
 #include "RichEditBinding.h"
 #include "RichEditFormats.h"
+#include "RichEditLines.h"
 #include "display/MemoryTextView.h"
 #include "lines/RecordLine.h"
 #include "tests/support/ChunkBuilder.h"
@@ -27,7 +28,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QString>
+#include <QStringList>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QThread>
 #include <QUrl>
@@ -107,6 +112,22 @@ std::vector<std::string> ExampleRecordsLines()
         rest.remove_prefix(end + 1);
     }
     return lines;
+}
+
+// Three chunks in which every line differs from its neighbours: kinds in
+// turn, short payloads among them.
+std::vector<std::uint8_t> MixedChunks()
+{
+    std::vector<std::uint8_t> bytes;
+    const std::array<std::uint8_t, 3> types{0xC0, 0xE0, 0x01};
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        TChunkBuilder builder;
+        for (std::uint32_t r = 0; r < 40; ++r)
+            builder.Record((r * 7 + k) % 24, 3, types[r % 3]);
+        const auto chunk = builder.Bytes();
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    }
+    return bytes;
 }
 
 void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -513,6 +534,110 @@ TEST_F(Form1Test, CopiedTextKeepsTheColoursShown)
     EXPECT_EQ(DescribeView(TPaintedView(pasted)), text + " [green 2+10] [blue 13+7] [red 23+8]\n");
 }
 
+// The document's characters [from, to) in the colours the view shows over
+// them, for DescribeView; line breaks black, as a pasted document has them.
+class TShownRange {
+public:
+    TShownRange(QPlainTextEdit& edit, int from, int to)
+    {
+        const TRichEditBinding view(edit);
+        const TRichEditLines& lines = *TRichEditLines::Find(edit);
+        const QString text = edit.document()->toRawText();
+        for (int at = from; at < to; ++at) {
+            if (text[at] == QChar::ParagraphSeparator) {
+                text_ += "\r\n";
+                colours_.insert(colours_.end(), 2, Colours::Black);
+                continue;
+            }
+            text_ += text[at].toLatin1();
+            colours_.push_back(view.ColourAt(lines.FromDocument(at)));
+        }
+    }
+
+    const std::string& Text() const { return text_; }
+    TColour ColourAt(std::int64_t at) const { return colours_.at(static_cast<std::size_t>(at)); }
+
+private:
+    std::string text_;
+    std::vector<TColour> colours_;
+};
+
+// The whole listing copied, or most of it, or a few lines: the clipboard's
+// HTML is at most three times the text, and pasted shows the text and the
+// colours the view shows. Typed text with characters HTML escapes is among
+// it.
+TEST_F(Form1Test, CopiedListingsKeepTheirColoursInCompactHtml)
+{
+    OpenStream(MixedChunks());
+    controls_.ChunksEdit->setText("3");
+    ShowAndDisplay();
+    QPlainTextEdit& edit = *controls_.RichEdit1;
+    QTextCursor typing(edit.document()->findBlockByNumber(5));
+    typing.movePosition(QTextCursor::EndOfBlock);
+    typing.insertText("<&> ");
+    const QTextDocument& document = *edit.document();
+    const int end = document.characterCount() - 1;
+    const int line3 = document.findBlockByNumber(3).position();
+
+    struct TCase {
+        const char* Name;
+        int From, To;
+    };
+    for (const TCase& c :
+         {TCase{"all", 0, end}, TCase{"most, from inside a line", line3 + 7, end},
+          TCase{"a few lines, from a break", line3 - 1, line3 + 900},
+          TCase{"lines with their breaks", line3, document.findBlockByNumber(7).position()}}) {
+        QTextCursor selection(edit.document());
+        selection.setPosition(c.From);
+        selection.setPosition(c.To, QTextCursor::KeepAnchor);
+        edit.setTextCursor(selection);
+        edit.copy();
+
+        const QMimeData& copied = *QApplication::clipboard()->mimeData();
+        const TShownRange shown(edit, c.From, c.To);
+        QString text = copied.text();
+        EXPECT_EQ(text.replace('\n', "\r\n").toStdString(), shown.Text()) << c.Name;
+        const QString html = copied.html();
+        EXPECT_LE(html.toUtf8().size(), 3 * copied.text().toUtf8().size()) << c.Name;
+        QTextDocument pasted;
+        pasted.setHtml(html);
+        const TPaintedView pastedView(pasted);
+        EXPECT_EQ(pastedView.Text(), shown.Text()) << c.Name; // a last break too
+        EXPECT_EQ(DescribeView(pastedView), DescribeView(shown)) << c.Name;
+    }
+}
+
+// What Copy puts on the clipboard is made from the selection as it was,
+// and only when a receiver asks for it: nothing made is held before that.
+TEST_F(Form1Test, ACopyIsMadeWhenAskedFromTheSelectionAsItWas)
+{
+    DisplayExample();
+    QPlainTextEdit& edit = *controls_.RichEdit1;
+    QTextCursor selection = edit.textCursor();
+    const int audio = edit.document()->findBlockByNumber(1).position();
+    selection.setPosition(audio + 50);
+    selection.setPosition(audio + 83, QTextCursor::KeepAnchor);
+    edit.setTextCursor(selection);
+    edit.copy();
+
+    const QMimeData& copied = *QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(copied.hasText());
+    EXPECT_TRUE(copied.hasHtml());
+    EXPECT_TRUE(copied.QMimeData::formats().isEmpty())
+        << "held before anyone asked: " << copied.QMimeData::formats().join(' ').toStdString();
+
+    // Another listing in the view before the paste.
+    OpenStream(MixedChunks());
+    controls_.ConvertBtn->click();
+    ASSERT_NE(edit.toPlainText().toStdString().substr(0, 60),
+              ExampleRecordsLines()[0].substr(0, 60));
+    const std::string text = ExampleRecordsLines()[1].substr(50, 33);
+    EXPECT_EQ(copied.text().toStdString(), text);
+    QTextDocument pasted;
+    pasted.setHtml(copied.html());
+    EXPECT_EQ(DescribeView(TPaintedView(pasted)), text + " [green 2+10] [blue 13+7] [red 23+8]\n");
+}
+
 // A listing longer than the view ends with the last coloured span in sight.
 TEST_F(Form1Test, DisplayLeavesTheLastSpanInSight)
 {
@@ -550,18 +675,7 @@ std::vector<std::string> SplitLines(const std::string& description)
 // to, the lines in sight show theirs.
 TEST_F(Form1Test, LinesComingIntoSightShowTheirColours)
 {
-    // Every line differs from its neighbours: kinds in turn, short payloads
-    // among them.
-    std::vector<std::uint8_t> bytes;
-    const std::array<std::uint8_t, 3> types{0xC0, 0xE0, 0x01};
-    for (std::uint32_t k = 0; k < 3; ++k) {
-        TChunkBuilder builder;
-        for (std::uint32_t r = 0; r < 40; ++r)
-            builder.Record((r * 7 + k) % 24, 3, types[r % 3]);
-        const auto chunk = builder.Bytes();
-        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-    }
-    OpenStream(bytes);
+    OpenStream(MixedChunks());
     controls_.ChunksEdit->setText("3");
     TMemoryTextView reference;
     TRecordedLabel records, firstBytes;
