@@ -770,6 +770,23 @@ TEST_F(Form1Test, MissingFileShowsTheFileErrorAndEndsTheRun)
     EXPECT_EQ(controls_.FirstBytesLabel->text(), "First 4 bytes:");
 }
 
+// A read that fails is no end of the stream: the box says why. (Reading
+// /proc/self/mem at 0 fails; the run's own test holds what it listed before
+// a failure in the middle.)
+TEST_F(Form1Test, AFailedReadShowsItsReasonAndEndsTheRun)
+{
+    form_.SetStreamFile("/proc/self/mem");
+    controls_.ChunksEdit->setText("3");
+    controls_.ConvertBtn->click();
+
+    const std::vector<TShownBox> expected{
+        {"Failed to read input file /proc/self/mem: Input/output error", "File error",
+         TBoxIcon::None}};
+    EXPECT_EQ(boxes_.Shown, expected);
+    EXPECT_TRUE(controls_.RichEdit1->document()->isEmpty());
+    EXPECT_EQ(controls_.RecordLabel->text(), "Records: 0");
+}
+
 TEST_F(Form1Test, AFullViewEndsTheRunWithTheInsertionError)
 {
     // Chunks of 8191 records of an "other" type: 136 characters a line, so

@@ -227,6 +227,10 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
         for (const TJsonObject& object : ParseJsonLines(result.Out))
             problems.Add(object);
     }
+    // A shelf names each object's file; one that does not open says why.
+    const TTempFile cut(GenerateAdversarialStream(TAdversarialKind::CutInTable, 1));
+    for (const TJsonObject& object : JsonOf({"--check", "--json", cut.Name(), stream.Name()}, 3))
+        problems.Add(object);
 
     // A stream that fails to be read (reading /proc/self/mem at 0 fails)
     // adds the summary's read_error.
@@ -236,6 +240,9 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
         ASSERT_EQ(summaries.size(), 1u);
         summary.Add(summaries[0]);
     }
+    for (const TJsonObject& object :
+         JsonOf({"--summary", "--json", stream.Name(), "/nonexistent/stream.ty"}, 1))
+        summary.Add(object);
 
     const std::map<std::string, TDocumented> documented = DocumentedJson();
     ASSERT_EQ(documented.size(), 4u);
