@@ -104,18 +104,6 @@ private:
     bool shown_ = false;
 };
 
-// A failed write to standard output says why, as coreutils does ("write
-// error: No space left on device"); only a closed pipe ends quietly, as
-// "ravelin-dump ... | head" must. Returns ExitFileOrOutput.
-int ReportOutputFailure(const TOutputBuffer& out, int errFd)
-{
-    if (out.Error() != EPIPE)
-        WriteAll(errFd,
-                 std::string(ProgramName) + ": write error: " + std::strerror(out.Error()) + "\n",
-                 StopAsked);
-    return ExitFileOrOutput;
-}
-
 // --labels: the two captions the run has just given the labels, before the
 // chunk's lines.
 class TLabelLines final : public TDisplayObserver {
@@ -198,6 +186,14 @@ private:
 
 } // namespace
 
+int ReportOutputFailure(int error, int errFd)
+{
+    if (error != EPIPE)
+        WriteAll(errFd, std::string(ProgramName) + ": write error: " + std::strerror(error) + "\n",
+                 StopAsked);
+    return ExitFileOrOutput;
+}
+
 std::string ErrorLine(std::string_view message)
 {
     return std::string(ProgramName) + ": " + EscapeControls(ErrorDisplayText(message)) + '\n';
@@ -207,7 +203,7 @@ int PrintText(std::string_view text, int outFd, int errFd)
 {
     TOutputBuffer out(outFd, text.size() + 1);
     out.Append(text);
-    return out.Flush() ? ExitListed : ReportOutputFailure(out, errFd);
+    return out.Flush() ? ExitListed : ReportOutputFailure(out.Error(), errFd);
 }
 
 int ReportUsageError(std::string_view error, int errFd)
@@ -281,7 +277,7 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
     if (const int signal = StopSignal())
         return 128 + signal;
     if (!flushed)
-        return ReportOutputFailure(terminal.Out(), errFd);
+        return ReportOutputFailure(terminal.Out().Error(), errFd);
     if (messages.Shown())
         return ExitFileOrOutput;
     if (code != ExitListed && !error.empty())

@@ -21,6 +21,11 @@ inline constexpr int ExitProblems = 3; // --check found problems
 // already ending in punctuation such as "." or "!" gets none.
 std::string ErrorLine(std::string_view message);
 
+// A failed write to standard output says why, as coreutils does ("write
+// error: No space left on device"); only a closed pipe ends quietly, as
+// "ravelin-dump ... | head" must. Returns ExitFileOrOutput.
+int ReportOutputFailure(int error, int errFd);
+
 // Whether --color WHEN turns colour on for output on fd: auto colours a
 // terminal unless NO_COLOR is set to a non-empty value or TERM is "dumb".
 bool ColourWanted(TColourWhen when, int fd);

@@ -275,13 +275,8 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
 
     if (const int signal = StopSignal())
         return 128 + signal;
-    if (const int error = output.Error(); error != 0) {
-        if (error != EPIPE)
-            WriteAll(errFd,
-                     std::string(ProgramName) + ": write error: " + std::strerror(error) + "\n",
-                     StopAsked);
-        return ExitFileOrOutput;
-    }
+    if (const int error = output.Error(); error != 0)
+        return ReportOutputFailure(error, errFd);
     const auto failed = std::find_if(walks.begin(), walks.end(),
                                      [](const TFileWalk& w) { return w.ConvertError.has_value(); });
     if (failed != walks.end()) {
