@@ -21,13 +21,15 @@ struct TChunkFacts {
     std::int64_t Number = 0;     // counted from the start of the stream
     std::int64_t FileOffset = 0; // 131072 * Number
     std::size_t Delivered = 0;   // bytes of the chunk the file holds
-    // Bytes 0-1 and 0-3; zero when the file holds fewer than 4 bytes of the
-    // chunk.
+    // The record count as the recorder wrote it (RecorderRecordCount) and
+    // bytes 0-3; zero when the file holds fewer than 4 bytes of the chunk.
     std::uint32_t RecordCount = 0;
+    bool EightBitCount = false; // byte 0 alone holds the count
     std::array<std::uint8_t, 4> FirstBytes{};
     bool Master = false; // opens F5 46 7A BD
     bool Zero = false;   // a whole chunk of zero bytes
-    // The records of its table a listing shows (ListableRecords).
+    // The records of its table by the recorder's count, as far as the chunk
+    // holds them (ListableRecords).
     std::size_t Records = 0;
 
     bool Cut() const noexcept { return Delivered < ChunkSize; }

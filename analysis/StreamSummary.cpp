@@ -35,6 +35,8 @@ void TSummaryCollector::ChunkFound(const TChunkFacts& chunk)
     ++summary_.Chunks;
     summary_.MasterChunks += chunk.Master ? 1 : 0;
     summary_.CutChunks += chunk.Cut() ? 1 : 0;
+    // A chunk of zeros is damage, not a count of either width.
+    summary_.EightBitChunks += chunk.EightBitCount && !chunk.Zero ? 1 : 0;
     summary_.Records += static_cast<std::int64_t>(chunk.Records);
 }
 

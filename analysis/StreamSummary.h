@@ -34,7 +34,8 @@ struct TStreamSummary {
     std::int64_t Chunks = 0; // chunks the file holds any bytes of
     std::int64_t MasterChunks = 0;
     std::int64_t CutChunks = 0;
-    std::int64_t Records = 0; // records the listing shows, over all chunks
+    std::int64_t EightBitChunks = 0; // whose count is byte 0 alone (zero chunks aside)
+    std::int64_t Records = 0;        // records of the tables, over all chunks
     TMediaTotals Video;
     TMediaTotals Audio;
     std::int64_t OtherRecords = 0;

@@ -195,7 +195,8 @@ void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivere
     // Fewer than 4 bytes hold no record count: the rest of the buffer is an
     // earlier chunk's.
     if (facts.Delivered >= RecordTableOffset) {
-        facts.RecordCount = RecordCount(chunk);
+        facts.RecordCount = RecorderRecordCount(chunk);
+        facts.EightBitCount = !HasSixteenBitCount(chunk);
         std::copy_n(chunk.begin(), facts.FirstBytes.size(), facts.FirstBytes.begin());
         facts.Master = facts.FirstBytes == MasterChunkSignature;
         // A zero record count comes first, so only chunks that start with

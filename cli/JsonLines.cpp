@@ -90,17 +90,6 @@ void Member(TOutputBuffer& out, std::string_view key, std::string_view text)
     AppendJsonString(out, text);
 }
 
-// The payload bytes the window holds: those from the cursor on that lie in
-// the delivered chunk.
-std::span<const std::uint8_t> WindowPayload(const TPayloadWindow& window) noexcept
-{
-    std::size_t count = 0;
-    while (TPayloadWindow::PayloadStart + count < PayloadWindowBytes &&
-           window.Has(TPayloadWindow::PayloadStart + count))
-        ++count;
-    return std::span(window.Bytes).subspan(TPayloadWindow::PayloadStart, count);
-}
-
 } // namespace
 
 void AppendJsonString(TOutputBuffer& out, std::string_view text)
@@ -143,6 +132,7 @@ void TJsonLinesWriter::ChunkShown(const TChunkShown& chunk)
     Member(out_, "{\"chunk\":", ChunkNumberAt(chunk.FileOffset));
     Member(out_, ",\"file_offset\":", chunk.FileOffset);
     Member(out_, ",\"records\":", std::int64_t{chunk.RecordCount});
+    Member(out_, ",\"recorder_records\":", std::int64_t{chunk.RecorderCount});
     Member(out_, ",\"first_bytes\":", HexText(chunk.FirstBytes, hex));
     Member(out_, ",\"delivered\":", static_cast<std::int64_t>(chunk.Delivered));
     out_.Append("}\n");
@@ -166,8 +156,7 @@ void TJsonLinesWriter::RecordShown(const TRecordShown& record)
     if (IsAudioOrVideo(header.Type)) {
         Member(out_, ",\"payload_offset\":", record.ChunkFileOffset + record.Cursor);
         Member(out_, ",\"payload_start\":", PayloadStart(line.Window, hex));
-        // The window holds 16 payload bytes, more than a PES header's 14.
-        if (const auto pts = RecordPts(header, WindowPayload(line.Window)))
+        if (const auto pts = RecordPts(header, record.Payload))
             Member(out_, ",\"pts\":", *pts);
     }
     Member(out_, ",\"line\":", line.Text());

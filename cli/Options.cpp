@@ -20,6 +20,7 @@ enum class TOption {
     NoOther,
     NoBreaks,
     Labels,
+    RecorderCount,
     Colour,
     Json,
     All,
@@ -32,7 +33,7 @@ enum class TOption {
     Version
 };
 
-constexpr std::array<TOptionSpec, 18> OptionSpecs{{
+constexpr std::array<TOptionSpec, 19> OptionSpecs{{
     OptionSpec(TOption::Offset, 'o', "offset", true),
     OptionSpec(TOption::Count, 'n', "count", true),
     OptionSpec(TOption::Size, 's', "size", true),
@@ -41,6 +42,7 @@ constexpr std::array<TOptionSpec, 18> OptionSpecs{{
     OptionSpec(TOption::NoOther, '\0', "no-other", false),
     OptionSpec(TOption::NoBreaks, '\0', "no-breaks", false),
     OptionSpec(TOption::Labels, '\0', "labels", false),
+    OptionSpec(TOption::RecorderCount, '\0', "recorder-count", false),
     OptionSpec(TOption::Colour, '\0', "color", true),
     OptionSpec(TOption::Json, '\0', "json", false),
     OptionSpec(TOption::All, '\0', "all", false),
@@ -92,6 +94,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         case TOption::NoOther: options.Settings.ShowOther = false; break;
         case TOption::NoBreaks: options.Settings.LineBreaks = false; break;
         case TOption::Labels: options.Labels = true; break;
+        case TOption::RecorderCount: options.Run.RecorderCount = true; break;
         case TOption::Json: options.Json = true; break;
         case TOption::All: options.Run.AllChunks = true; break;
         case TOption::Check: options.Check = true; break;
@@ -161,6 +164,11 @@ FIFO is waited on as cat waits (Ctrl-C ends the wait).
       --no-breaks     no one-space line after each chunk
       --labels        before each chunk's lines, print its record count
                       and first four bytes, one per line
+      --recorder-count
+                      list each chunk by its record count as the recorder
+                      wrote it, as --check reads it: byte 0 alone where
+                      bit 7 of byte 3 is clear (the first recorders' 8-bit
+                      counts), bytes 0-1 where it is set
       --color WHEN    auto (default), always or never; auto colours when
                       standard output is a terminal, NO_COLOR is unset or
                       empty and TERM is not "dumb"

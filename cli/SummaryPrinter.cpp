@@ -29,6 +29,7 @@ void PrintJson(TOutputBuffer& out, const TStreamSummary& summary, std::string_vi
     json.Integer("chunks", summary.Chunks)
         .Integer("master_chunks", summary.MasterChunks)
         .Integer("cut_chunks", summary.CutChunks)
+        .Integer("eight_bit_chunks", summary.EightBitChunks)
         .Integer("records", summary.Records);
     if (const auto& failure = summary.ReadFailure)
         json.BeginObject("read_error")
@@ -85,8 +86,11 @@ std::string MediaRow(const char* kind, const TMediaTotals& media)
 void PrintText(TOutputBuffer& out, const TStreamSummary& summary)
 {
     std::string text;
-    text += Format("chunks    %" PRId64 " (%" PRId64 " master, %" PRId64 " cut)\n", summary.Chunks,
+    text += Format("chunks    %" PRId64 " (%" PRId64 " master, %" PRId64 " cut", summary.Chunks,
                    summary.MasterChunks, summary.CutChunks);
+    if (summary.EightBitChunks > 0)
+        text += Format(", %" PRId64 " with 8-bit counts", summary.EightBitChunks);
+    text += ")\n";
     if (const auto& failure = summary.ReadFailure)
         text += Format("read      not to the end: chunk %" PRId64 " (file offset %" PRId64 "): ",
                        failure->Chunk, failure->FileOffset) +

@@ -77,6 +77,17 @@ std::optional<std::int64_t> ChunksAsked(const TDisplaySettings& settings,
     return StrToInt(settings.CountText);
 }
 
+// The chunk's delivered bytes from `at` on; none when `at` lies outside them.
+std::span<const std::uint8_t> DeliveredFrom(const TChunk& chunk, std::int64_t at,
+                                            std::size_t delivered) noexcept
+{
+    const auto end = static_cast<std::int64_t>(std::min(delivered, ChunkSize));
+    if (at < 0 || at >= end)
+        return {};
+    return std::span(chunk).subspan(static_cast<std::size_t>(at),
+                                    static_cast<std::size_t>(end - at));
+}
+
 } // namespace
 
 std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
@@ -117,14 +128,16 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
         if (read.Delivered < RecordTableOffset)
             break;
 
-        const std::uint32_t recordCount = RecordCount(chunk);
+        const std::uint32_t recordCount =
+            options.RecorderCount ? RecorderRecordCount(chunk) : RecordCount(chunk);
         const std::span<const std::uint8_t, 4> firstBytes(chunk.data(), 4);
         targets.RecordLabel.SetCaption(RecordCaption(recordCount));
         targets.FirstBytesLabel.SetCaption(FirstBytesCaption(firstBytes));
         if (targets.Observer)
             targets.Observer->ChunkShown(
                 {read.FileOffset,
-                 recordCount,
+                 RecordCount(chunk),
+                 RecorderRecordCount(chunk),
                  {firstBytes[0], firstBytes[1], firstBytes[2], firstBytes[3]},
                  read.Delivered});
 
@@ -147,7 +160,8 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
                         view.SetColour(span.Colour);
                     }
                 if (targets.Observer)
-                    targets.Observer->RecordShown({read.FileOffset, index, header, cursor, line});
+                    targets.Observer->RecordShown({read.FileOffset, index, header, cursor, line,
+                                                   DeliveredFrom(chunk, cursor, read.Delivered)});
             }
             if (IsAudioOrVideo(header.Type))
                 cursor += header.Size;

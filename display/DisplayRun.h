@@ -35,6 +35,9 @@ struct TRunOptions {
     // When 0 or more, the run reads this descriptor, already open, instead of
     // opening the file name, which still names it in messages.
     int InputDescriptor = -1;
+    // List each chunk by its count as the recorder wrote it (byte 0 alone
+    // where bit 7 of byte 3 is clear) rather than bytes 0-1.
+    bool RecorderCount = false;
 };
 
 // The Display command. One object lives as long as the window (or the

@@ -32,10 +32,11 @@ enum class TOption {
     Adversarial,
     NoMaster,
     EarlySeries,
+    EightBitCounts,
     Help,
 };
 
-constexpr std::array<TOptionSpec, 9> OptionSpecs{{
+constexpr std::array<TOptionSpec, 10> OptionSpecs{{
     OptionSpec(TOption::Output, 'o', "output", true),
     OptionSpec(TOption::Seed, '\0', "seed", true),
     OptionSpec(TOption::Chunks, '\0', "chunks", true),
@@ -44,6 +45,7 @@ constexpr std::array<TOptionSpec, 9> OptionSpecs{{
     OptionSpec(TOption::Adversarial, '\0', "adversarial", true),
     OptionSpec(TOption::NoMaster, '\0', "no-master", false),
     OptionSpec(TOption::EarlySeries, '\0', "early-series", false),
+    OptionSpec(TOption::EightBitCounts, '\0', "eight-bit-counts", false),
     OptionSpec(TOption::Help, 'h', "help", false),
 }};
 
@@ -74,6 +76,7 @@ void PrintUsage(std::FILE* to)
                "  --partial N           end with one more chunk cut after N bytes (0-131071)\n"
                "  --audio mpeg|ac3      MPEG Layer II with PES-header records, or AC-3\n"
                "  --early-series        pictures open with a PES-header record (subtype 6)\n"
+               "  --eight-bit-counts    the first recorders' chunks: the count in byte 0 alone\n"
                "  --adversarial KIND    write an adversarial stream instead (takes only --seed):\n"
                "                        ",
                to);
@@ -186,6 +189,10 @@ std::optional<std::string> ReadRequest(std::span<const std::string_view> args, T
             break;
         case TOption::EarlySeries:
             options.EarlySeries = true;
+            realisticOption = true;
+            break;
+        case TOption::EightBitCounts:
+            options.EightBitCounts = true;
             realisticOption = true;
             break;
         case TOption::Help: request.Help = true; return std::nullopt;

@@ -21,7 +21,7 @@ constexpr std::size_t LargestWholeRecord = 38;
 } // namespace
 
 TMediaChunker::TMediaChunker(const TStreamOptions& options, TRandom& random)
-    : random_(random), model_(options, random)
+    : random_(random), model_(options, random), eightBit_(options.EightBitCounts)
 {
 }
 
@@ -81,13 +81,20 @@ TChunkFacts TMediaChunker::Next(std::span<std::uint8_t, ChunkSize> chunk)
 
     std::fill(chunk.begin(), chunk.end(), std::uint8_t{0});
     const std::size_t count = headers_.size();
-    chunk[0] = static_cast<std::uint8_t>(count);
-    chunk[1] = static_cast<std::uint8_t>(count >> 8);
-    // Bit 7 of byte 3 says bytes 0-1 are a 16-bit count; with it, bytes
-    // 2-3 name the record that holds the sequence header.
-    const std::size_t tag = sequenceRecord ? 0x8000 | *sequenceRecord : 0xFFFF;
-    chunk[2] = static_cast<std::uint8_t>(tag);
-    chunk[3] = static_cast<std::uint8_t>(tag >> 8);
+    if (eightBit_) {
+        // Byte 0 the count (never above 180 here), byte 1 the sequence
+        // header's record, bytes 2-3 clear.
+        chunk[0] = static_cast<std::uint8_t>(count);
+        chunk[1] = static_cast<std::uint8_t>(sequenceRecord.value_or(0xFF));
+    } else {
+        chunk[0] = static_cast<std::uint8_t>(count);
+        chunk[1] = static_cast<std::uint8_t>(count >> 8);
+        // Bit 7 of byte 3 says bytes 0-1 are a 16-bit count; with it, bytes
+        // 2-3 name the record that holds the sequence header.
+        const std::size_t tag = sequenceRecord ? 0x8000 | *sequenceRecord : NoSequenceRecord;
+        chunk[2] = static_cast<std::uint8_t>(tag);
+        chunk[3] = static_cast<std::uint8_t>(tag >> 8);
+    }
     auto at = chunk.begin() + RecordTableOffset;
     for (const auto& header : headers_)
         at = std::copy(header.begin(), header.end(), at);

@@ -23,6 +23,7 @@ public:
 private:
     TRandom& random_;
     TMediaModel model_;
+    bool eightBit_;
     std::vector<TRecordHeaderBytes> headers_;
     std::vector<std::uint8_t> payload_;
 };

@@ -46,6 +46,10 @@ struct TStreamOptions {
     // holding the PES header alone, and the picture's other records carry
     // none. Later ones put the PES header in front of subtypes 7, A and B.
     bool EarlySeries = false;
+    // The first recorder software: the count in byte 0 alone, bit 7 of byte
+    // 3 clear, byte 1 naming the record that starts the sequence header
+    // (FF for none).
+    bool EightBitCounts = false;
 };
 
 // File length of the stream these options give.

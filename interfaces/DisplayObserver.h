@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace ravelin {
 
@@ -13,7 +14,8 @@ namespace ravelin {
 // more than the two labels (the terminal tool's JSON output).
 struct TChunkShown {
     std::int64_t FileOffset = 0;   // where the chunk starts in the file
-    std::uint32_t RecordCount = 0; // as the label shows it
+    std::uint32_t RecordCount = 0;   // bytes 0-1, as the window's label shows it
+    std::uint32_t RecorderCount = 0; // as the recorder wrote it (RecorderRecordCount)
     std::array<std::uint8_t, 4> FirstBytes{};
     std::size_t Delivered = 0; // bytes of the chunk the file delivered
 };
@@ -24,6 +26,8 @@ struct TRecordShown {
     const TRecordHeader& Header;
     std::int64_t Cursor; // chunk offset of the payload (audio and video)
     const TRecordLine& Line;
+    // The chunk's delivered bytes from the cursor on (audio and video).
+    std::span<const std::uint8_t> Payload;
 };
 
 class TDisplayObserver {

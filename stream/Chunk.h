@@ -11,7 +11,9 @@ namespace ravelin {
 //
 //   offset   size     content
 //   0        2        record count N, little-endian
-//   2        2        not interpreted (shown raw in the first-bytes summary)
+//   2        2        shown raw in the first-bytes summary; with bit 7 of
+//                     byte 3 set, 0x8000 | the index of the record that starts
+//                     the MPEG sequence header, or FF FF for none
 //   4        16*N     record table: N record headers in stream order
 //   4+16*N   rest     payloads of the audio and video records, back to back
 //
@@ -37,10 +39,31 @@ struct alignas(4096) TChunkBuffer {
     TChunk Bytes{}; // zero-filled, so a partial first chunk holds no stray memory
 };
 
-// N = byte 0 + 256 * byte 1.
+// N = byte 0 + 256 * byte 1: the count as the listing reads it, always.
 constexpr std::uint32_t RecordCount(const TChunk& chunk) noexcept
 {
     return chunk[0] | (std::uint32_t{chunk[1]} << 8);
+}
+
+// How the recorder wrote the count: bytes 0-1 when bit 7 of byte 3 is set;
+// byte 0 alone when it is clear, as the first recorder software did, byte 1
+// then naming the record that starts the sequence header.
+constexpr bool HasSixteenBitCount(const TChunk& chunk) noexcept
+{
+    return (chunk[3] & 0x80) != 0;
+}
+
+constexpr std::uint32_t RecorderRecordCount(const TChunk& chunk) noexcept
+{
+    return HasSixteenBitCount(chunk) ? RecordCount(chunk) : chunk[0];
+}
+
+// With a 16-bit count, bytes 2-3: 0x8000 | the sequence header's record, or
+// FF FF for none.
+inline constexpr std::uint32_t NoSequenceRecord = 0xFFFF;
+constexpr std::uint32_t SequenceRecordTag(const TChunk& chunk) noexcept
+{
+    return chunk[2] | (std::uint32_t{chunk[3]} << 8);
 }
 
 // Where record header `index` starts in its chunk.

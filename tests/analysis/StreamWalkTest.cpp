@@ -90,8 +90,9 @@ TEST(StreamWalk, ProblemsOfOneChunk)
         std::vector<std::string> Problems;
     };
     const std::vector<TCase> cases = {
+        // Bit 7 of byte 3 set: the count is 16 bits wide.
         {"a table too large",
-         TChunkBuilder().Count(8192).Bytes(),
+         TChunkBuilder().Count(8192).Tag(0xFF, 0xFF).Bytes(),
          3,
          ChunkSize,
          {"table-too-large: record count 8192 is more than a chunk holds (8191)"}},

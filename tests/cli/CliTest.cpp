@@ -215,6 +215,7 @@ TEST(CliJson, ObjectsForChunksAndRecords)
         O{{"chunk", 0},
           {"file_offset", 0},
           {"records", 3},
+          {"recorder_records", 3},
           {"first_bytes", "03 00 1A 3F"},
           {"delivered", 131072}},
         O{{"chunk", 0},
@@ -255,6 +256,7 @@ TEST(CliJson, ObjectsForChunksAndRecords)
         O{{"chunk", 1},
           {"file_offset", 131072},
           {"records", 1},
+          {"recorder_records", 1},
           {"first_bytes", "01 00 00 00"},
           {"delivered", 1000}},
         O{{"chunk", 1},
@@ -275,7 +277,8 @@ TEST(CliJson, ObjectsForChunksAndRecords)
     // The members come in the documented order.
     EXPECT_EQ(
         result.Out.substr(0, result.Out.find('\n')),
-        R"({"chunk":0,"file_offset":0,"records":3,"first_bytes":"03 00 1A 3F","delivered":131072})");
+        R"({"chunk":0,"file_offset":0,"records":3,"recorder_records":3,"first_bytes":"03 00 1A 3F",)"
+        R"("delivered":131072})");
 }
 
 TEST(CliJson, WindowPastTheFileShowsDashes)
@@ -359,7 +362,8 @@ TEST(CliErrors, MessagesAndExitCodes)
          "ravelin-dump: '' is not a valid integer value.\n"},
         {{"--json", "-s", "* ", file},
          2,
-         R"({"chunk":0,"file_offset":0,"records":3,"first_bytes":"03 00 1A 3F","delivered":131072})"
+         R"({"chunk":0,"file_offset":0,"records":3,"recorder_records":3,"first_bytes":"03 00 1A 3F",)"
+         R"("delivered":131072})"
          "\n",
          "ravelin-dump: '* ' is not a valid integer value.\n"},
         {{"/nonexistent/stream.ty"},

@@ -179,7 +179,7 @@ TEST(WholeStreamInput, ReadErrorsAreErrors)
          memError},
         {{"--summary", "--json", "/proc/self/mem"},
          "",
-         R"({"chunks":0,"master_chunks":0,"cut_chunks":0,"records":0,)"
+         R"({"chunks":0,"master_chunks":0,"cut_chunks":0,"eight_bit_chunks":0,"records":0,)"
          R"("read_error":{"chunk":0,"file_offset":0,)"
          R"("detail":"Input/output error after 0 of the chunk's 131072 bytes"},)"
          R"("video":{"records":0,"bytes":0},"audio":{"records":0,"bytes":0},)"
@@ -228,7 +228,7 @@ TEST(WholeStreamInput, EmptyClosedAndEndlessInputs)
          {"--summary", "--json", "-"},
          ": |",
          0,
-         R"({"chunks":0,"master_chunks":0,"cut_chunks":0,"records":0,)"
+         R"({"chunks":0,"master_chunks":0,"cut_chunks":0,"eight_bit_chunks":0,"records":0,)"
          R"("video":{"records":0,"bytes":0},"audio":{"records":0,"bytes":0},)"
          R"("other":{"records":0},"types":[],"problems":{}})"
          "\n",
@@ -722,6 +722,8 @@ TEST(WholeStreamSummary, TextTable)
     TBytes master(ChunkSize, 0);
     master[0] = 0xF5, master[1] = 0x46, master[2] = 0x7A, master[3] = 0xBD;
     // PTS 1:00:00.000 and 1:00:02.500 (324,000,000 and 324,225,000 ticks).
+    // 16-bit counts, as recorders since the first write them: bytes 2-3 name
+    // the sequence header's record, or none.
     const TBytes media = TChunkBuilder()
                              .Record(40, 7, 0xE0)
                              .Record(30, 0xB, 0xE0)
@@ -730,8 +732,9 @@ TEST(WholeStreamSummary, TextTable)
                              .Payload(pes(0xE0, 40, 324'000'000))
                              .Payload(pes(0xE0, 30, 324'225'000))
                              .Payload(pes(0xC0, 16, 324'000'000))
+                             .Tag(0x00, 0x80)
                              .Bytes();
-    TBytes cut = TChunkBuilder().Record(576, 4, 0xC0).Bytes();
+    TBytes cut = TChunkBuilder().Record(576, 4, 0xC0).Tag(0xFF, 0xFF).Bytes();
     cut.resize(100);
     const TTempFile file(Concat({master, media, cut}));
 
@@ -765,6 +768,61 @@ TEST(WholeStreamSummary, TextTable)
 }
 
 // ---------------------------------------------------------------------------
+// Recorder generations
+
+// The first recorder software wrote the count in byte 0 alone, with bit 7 of
+// byte 3 clear: the analysis reads it so, and finds the same records, PTS and
+// soundness as in the 16-bit twin of the stream. The listing keeps reading
+// bytes 0-1 but for --recorder-count.
+TEST(WholeStreamCounts, EightBitCountsAreReadAsTheRecorderWroteThem)
+{
+    TStreamOptions options;
+    options.Seed = 2026;
+    options.MediaChunks = 6;
+    const TTempFile sixteen(GenerateStream(options));
+    options.EightBitCounts = true;
+    const TTempFile eight(GenerateStream(options));
+
+    const TResult check = Dump({"--check", eight.Name()});
+    EXPECT_EQ(check.ExitCode, 0);
+    EXPECT_EQ(check.Out, "");
+
+    const auto summary = [](const std::string& name) {
+        const TResult result = Dump({"--summary", "--json", name});
+        EXPECT_EQ(result.ExitCode, 0);
+        return ParseJsonLines(result.Out).at(0);
+    };
+    TJsonObject eightSummary = summary(eight.Name());
+    TJsonObject sixteenSummary = summary(sixteen.Name());
+    EXPECT_EQ(eightSummary.at("eight_bit_chunks").Integer(), 6);
+    EXPECT_EQ(sixteenSummary.at("eight_bit_chunks").Integer(), 0);
+    eightSummary.erase("eight_bit_chunks");
+    sixteenSummary.erase("eight_bit_chunks");
+    EXPECT_EQ(eightSummary, sixteenSummary);
+
+    // Listed by the recorder's count, every record line is the twin's.
+    const auto lines = [](const std::vector<std::string>& args) {
+        const TResult result = Dump(args);
+        EXPECT_EQ(result.ExitCode, 0);
+        std::vector<std::string> records;
+        for (const TJsonObject& object : ParseJsonLines(result.Out))
+            if (object.count("line"))
+                records.push_back(std::get<std::string>(object.at("line")));
+        return records;
+    };
+    const auto twin = lines({"--all", "--json", sixteen.Name()});
+    EXPECT_GT(twin.size(), 400u);
+    EXPECT_EQ(lines({"--all", "--json", "--recorder-count", eight.Name()}), twin);
+    // By bytes 0-1, byte 1 (the sequence header's record) makes the count too
+    // large for the chunk in most chunks, which then list nothing.
+    EXPECT_LT(lines({"--all", "--json", eight.Name()}).size(), twin.size());
+
+    const TResult chunks = Dump({"--json", "-o", "1", eight.Name()});
+    const TJsonObject first = ParseJsonLines(chunks.Out).at(0);
+    EXPECT_EQ(first.at("recorder_records").Integer(), first.at("records").Integer() % 256);
+}
+
+// ---------------------------------------------------------------------------
 // The PTS against FFmpeg
 
 std::optional<std::string> FindProgram(const std::string& name)
@@ -788,9 +846,20 @@ TEST(WholeStreamPts, EqualFfprobePacketPts)
     if (!ffprobe)
         GTEST_SKIP() << "ffprobe is not installed (scripts/setup installs ffmpeg)";
 
-    for (const bool early : {false, true}) {
-        SCOPED_TRACE(early ? "early series" : "later series");
-        const TTempFile file(Generated(12, 0, early));
+    struct TVariant {
+        const char* Name;
+        bool Early = false;
+        bool EightBit = false;
+    };
+    for (const TVariant& variant : {TVariant{"later series"}, TVariant{"early series", true},
+                                    TVariant{"8-bit counts", true, true}}) {
+        SCOPED_TRACE(variant.Name);
+        TStreamOptions options;
+        options.Seed = 2026;
+        options.MediaChunks = 12;
+        options.EarlySeries = variant.Early;
+        options.EightBitCounts = variant.EightBit;
+        const TTempFile file(GenerateStream(options));
         const TResult probe =
             RunTool(*ffprobe, TRun{{"-v", "error", "-fflags", "+noparse+nofillin", "-show_packets",
                                     "-show_entries", "packet=pts", "-of", "csv=p=0", file.Name()},
@@ -803,7 +872,8 @@ TEST(WholeStreamPts, EqualFfprobePacketPts)
             if (!line.empty() && line != "N/A")
                 theirs.insert(std::stoll(line));
 
-        const TResult listing = Dump({"--json", "--all", file.Name()});
+        // By the counts as the recorder wrote them, as FFmpeg reads them.
+        const TResult listing = Dump({"--json", "--all", "--recorder-count", file.Name()});
         ASSERT_EQ(listing.ExitCode, 0);
         std::multiset<std::int64_t> ours;
         for (const TJsonObject& object : ParseJsonLines(listing.Out))

@@ -342,6 +342,32 @@ void ExpectMasterChunk(const TChunk& master, std::uint64_t partChunks,
                             [](auto b) { return b == 0; }));
 }
 
+// The first recorders' chunks are their 16-bit twins but for bytes 0-3: the
+// count in byte 0 alone, byte 1 naming the sequence header's record (FF for
+// none), bytes 2-3 clear.
+TEST(EightBit, CountsInByteZeroAlone)
+{
+    TStreamOptions options;
+    options.Seed = 11;
+    options.MediaChunks = 6;
+    const TBytes sixteen = GenerateStream(options);
+    options.EightBitCounts = true;
+    const TBytes eight = GenerateStream(options);
+    ASSERT_EQ(eight.size(), sixteen.size());
+    EXPECT_EQ(*ChunkAt(eight, 0), *ChunkAt(sixteen, 0)); // the master chunk
+    for (std::size_t k = 1; k < ChunkCount(eight); ++k) {
+        SCOPED_TRACE("chunk " + std::to_string(k));
+        const auto ours = ChunkAt(eight, k);
+        const auto twin = ChunkAt(sixteen, k);
+        const std::uint16_t tag = static_cast<std::uint16_t>((*twin)[2] | (*twin)[3] << 8);
+        EXPECT_EQ((*ours)[0], RecordCount(*twin));
+        EXPECT_EQ((*ours)[1], tag == 0xFFFF ? 0xFF : tag & 0x7F);
+        EXPECT_EQ((*ours)[2], 0);
+        EXPECT_EQ((*ours)[3], 0);
+        EXPECT_TRUE(std::equal(ours->begin() + 4, ours->end(), twin->begin() + 4));
+    }
+}
+
 TEST(Master, OpensTheStreamAsTheNotesDescribe)
 {
     TStreamOptions options;
