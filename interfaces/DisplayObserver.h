@@ -13,7 +13,7 @@ namespace ravelin {
 // What a Display run reports of each chunk it shows, for front ends that say
 // more than the two labels (the terminal tool's JSON output).
 struct TChunkShown {
-    std::int64_t FileOffset = 0;   // where the chunk starts in the file
+    std::int64_t FileOffset = 0;     // where the chunk starts in the file
     std::uint32_t RecordCount = 0;   // bytes 0-1, as the window's label shows it
     std::uint32_t RecorderCount = 0; // as the recorder wrote it (RecorderRecordCount)
     std::array<std::uint8_t, 4> FirstBytes{};
