@@ -13,6 +13,7 @@ enum class TProblemKind : std::uint8_t {
     FileCut,
     ReadError,
     TableTooLarge,
+    SequenceIndexWrong,
     MasterChunkMisplaced,
     ZeroChunk,
     PayloadOverrun,
@@ -31,7 +32,7 @@ struct TProblemEntry {
     std::string_view Meaning; // what it means for a recording
 };
 
-inline constexpr std::array<TProblemEntry, 8> ProblemTable{{
+inline constexpr std::array<TProblemEntry, 9> ProblemTable{{
     {TProblemKind::FileCut, "file-cut", TProblemPlace::Chunk, "the stream ends inside this chunk",
      "the recording was cut short, by an interrupted copy or a full disk; what the last chunk "
      "held past the end is lost"},
@@ -44,6 +45,11 @@ inline constexpr std::array<TProblemEntry, 8> ProblemTable{{
      "7A BD)",
      "the chunk was overwritten by other data: none of its records can be read, about 128 KiB "
      "of the programme is gone"},
+    {TProblemKind::SequenceIndexWrong, "sequence-index-wrong", TProblemPlace::Chunk,
+     "a chunk with a 16-bit count whose bytes 2-3, other than FF FF, do not name the record "
+     "that starts the sequence header (a video record of subtype 0x7) in its table",
+     "the table was overwritten or shifted: players that seek to the chunk's sequence header "
+     "land on the wrong record, or find none"},
     {TProblemKind::MasterChunkMisplaced, "master-chunk-misplaced", TProblemPlace::Chunk,
      "a master chunk at a chunk number that is not a multiple of 4,096",
      "parts of recordings were joined badly, or chunks went missing before it: the recorder's "

@@ -46,9 +46,11 @@ void TSummaryCollector::RecordFound(const TRecordFacts& record)
     TMediaTotals* media = header.Type == VideoType   ? &summary_.Video
                           : header.Type == AudioType ? &summary_.Audio
                                                      : nullptr;
+    // Inline data takes no bytes of the chunk.
+    const std::uint32_t bytes = PayloadBytes(header);
     if (media) {
         ++media->Records;
-        media->Bytes += header.Size;
+        media->Bytes += bytes;
         if (record.Pts)
             AddPts(*media, *record.Pts);
     } else {
@@ -56,7 +58,7 @@ void TSummaryCollector::RecordFound(const TRecordFacts& record)
     }
     TCounts& counts = types_[std::size_t{header.Type} * 16 + header.Subtype];
     ++counts.Records;
-    counts.Bytes += header.Size;
+    counts.Bytes += bytes;
 }
 
 void TSummaryCollector::ProblemFound(const TProblem& problem)
@@ -76,6 +78,8 @@ TStreamSummary TSummaryCollector::Summary() const
         totals.Type = static_cast<std::uint8_t>(slot / 16);
         totals.Subtype = static_cast<std::uint8_t>(slot % 16);
         totals.Kind = RecordKind(totals.Type, totals.Subtype);
+        const auto type = FindRecordType(totals.Type);
+        totals.Name = type ? type->Name : "unknown";
         totals.Records = types_[slot].Records;
         totals.Bytes = types_[slot].Bytes;
         summary.Types.push_back(totals);

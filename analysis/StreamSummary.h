@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ravelin {
@@ -25,8 +26,9 @@ struct TTypeTotals {
     std::uint8_t Type = 0;
     std::uint8_t Subtype = 0;
     TRecordKind Kind;
+    std::string_view Name; // what the record-type table calls the type; "unknown" for none
     std::int64_t Records = 0;
-    std::uint64_t Bytes = 0; // the sum of the header sizes
+    std::uint64_t Bytes = 0; // the sum of the payload sizes, inline data taking none
 };
 
 // How much of what a stream holds.

@@ -55,6 +55,7 @@ public:
             Report(TProblemKind::TableTooLarge, "record count " + Number(facts_.RecordCount) +
                                                     " is more than a chunk holds (" +
                                                     Number(MaxRecordCount) + ")");
+        CheckSequenceIndex();
         if (facts_.Master && facts_.Number % MasterChunkInterval != 0)
             Report(TProblemKind::MasterChunkMisplaced,
                    "a master chunk (F5 46 7A BD) where no part begins: " + Number(facts_.Number) +
@@ -112,6 +113,38 @@ private:
             return {};
         const auto from = static_cast<std::size_t>(at);
         return std::span(chunk_).subspan(from, std::min(count, facts_.Delivered - from));
+    }
+
+    // Bytes 2-3 of a chunk with a 16-bit count: 0x8000 | the record that
+    // starts the sequence header, or FF FF. Not judged where that record
+    // lies past the bytes delivered.
+    void CheckSequenceIndex()
+    {
+        if (facts_.Delivered < RecordTableOffset || facts_.Master || facts_.EightBitCount ||
+            facts_.RecordCount > MaxRecordCount)
+            return;
+        const std::uint32_t tag = SequenceRecordTag(chunk_);
+        if (tag == NoSequenceRecord)
+            return;
+        const std::size_t index = tag & 0x7FFF;
+        const std::string named = "bytes 2-3 (" + HexBytes(std::span(chunk_).subspan(2, 2)) +
+                                  ") name record " + Number(Bytes(index));
+        if (index >= facts_.RecordCount) {
+            Report(TProblemKind::SequenceIndexWrong,
+                   named + ", past the " + Number(facts_.RecordCount) + " records of the table");
+            return;
+        }
+        if (index >= facts_.Records)
+            return;
+        const TRecordHeader header = DecodeRecordHeader(chunk_, index);
+        if (header.Type == VideoType && header.Subtype == SequenceSubtype)
+            return;
+        const auto type = FindRecordType(header.Type);
+        Report(TProblemKind::SequenceIndexWrong,
+               named + ", " + (type ? "a record of " + std::string(type->Name) : "a record") +
+                   " (type " + HexLiteral(header.Type) + ", subtype " +
+                   HexLiteral(header.Subtype) +
+                   "), not the video record of subtype 0x07 that starts the sequence header");
     }
 
     void CheckPesHeader(const TRecordFacts& record)

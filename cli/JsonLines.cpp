@@ -153,6 +153,10 @@ void TJsonLinesWriter::RecordShown(const TRecordShown& record)
     Member(out_, ",\"header\":", HexText(header.Raw, hex));
     Member(out_, ",\"header_offset\":", HeaderFileOffset(record.ChunkFileOffset, record.Index));
     Member(out_, ",\"timestamp_ns\":", RecordTimestamp(header));
+    if (IsInlineRecord(header)) {
+        const auto data = InlineData(header);
+        Member(out_, ",\"inline_data\":", HexText(data, hex));
+    }
     if (IsAudioOrVideo(header.Type)) {
         Member(out_, ",\"payload_offset\":", record.ChunkFileOffset + record.Cursor);
         Member(out_, ",\"payload_start\":", PayloadStart(line.Window, hex));

@@ -46,6 +46,7 @@ void PrintJson(TOutputBuffer& out, const TStreamSummary& summary, std::string_vi
             .Integer("type", type.Type)
             .Integer("subtype", type.Subtype)
             .String("kind", type.Kind.Name())
+            .String("name", type.Name)
             .Integer("records", type.Records)
             .Unsigned("bytes", type.Bytes)
             .EndObject();
@@ -108,11 +109,12 @@ void PrintText(TOutputBuffer& out, const TStreamSummary& summary)
     text += Format("%-7s %9" PRId64 "\n", "other", summary.OtherRecords);
 
     if (!summary.Types.empty())
-        text += "\ntype  subtype  kind     records         bytes\n";
+        text += "\ntype  subtype  kind     records         bytes  what\n";
     for (const TTypeTotals& type : summary.Types)
-        text += Format("%s  0x%-5X  %-7s %8" PRId64 " %13" PRIu64 "\n",
+        text += Format("%s  0x%-5X  %-7s %8" PRId64 " %13" PRIu64 "  ",
                        HexLiteral(type.Type).c_str(), unsigned{type.Subtype},
-                       std::string(type.Kind.Name()).c_str(), type.Records, type.Bytes);
+                       std::string(type.Kind.Name()).c_str(), type.Records, type.Bytes) +
+                std::string(type.Name) + "\n";
 
     std::int64_t problems = 0;
     std::string byKind;

@@ -31,6 +31,28 @@ struct TRecordHeader {
     std::uint32_t Size = 0; // 0 .. 0xFFFFF
 };
 
+// A record with bit 7 of byte 0 set carries two data bytes inline and has no
+// payload (captions and extended data services); its decoded "size" is
+// 0x80000 or more and no length.
+constexpr bool IsInlineRecord(const TRecordHeader& header) noexcept
+{
+    return (header.Raw[0] & 0x80) != 0;
+}
+
+// The two inline bytes: the low nibble of byte 0 and the high nibble of byte
+// 1 make the first, the low nibble of byte 1 and the high nibble of byte 2
+// the second, which is the size's bits 15-8 and 7-0.
+constexpr std::array<std::uint8_t, 2> InlineData(const TRecordHeader& header) noexcept
+{
+    return {static_cast<std::uint8_t>(header.Size >> 8), static_cast<std::uint8_t>(header.Size)};
+}
+
+// The bytes a record's payload takes: its size, but none inline.
+constexpr std::uint32_t PayloadBytes(const TRecordHeader& header) noexcept
+{
+    return IsInlineRecord(header) ? 0 : header.Size;
+}
+
 // Bytes 8-15, big-endian: nanoseconds.
 constexpr std::uint64_t RecordTimestamp(const TRecordHeader& header) noexcept
 {

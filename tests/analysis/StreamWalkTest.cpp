@@ -71,6 +71,19 @@ TBytes Pes(std::uint8_t streamId, std::size_t size = 16)
 
 const std::string NotKnown = " is none of 0x01, 0x02, 0x03, 0x05, 0xC0, 0xE0";
 
+// Audio, then the sequence header, then a GOP header, with bytes 2-3 as given.
+TBytes SequenceChunk(std::uint8_t byte2, std::uint8_t byte3)
+{
+    return TChunkBuilder()
+        .Record(16, 3, 0xC0)
+        .Record(12, 7, 0xE0)
+        .Record(8, 0xC, 0xE0)
+        .Payload(Pes(0xC0))
+        .Payload(TBytes(20, 0x00))
+        .Tag(byte2, byte3)
+        .Bytes();
+}
+
 TEST(StreamWalk, ProblemsOfOneChunk)
 {
     TBytes fullTable = [] {
@@ -200,6 +213,29 @@ TEST(StreamWalk, ProblemsOfOneChunk)
           "the chunk",
           "pes-header-missing@0: audio subtype 0x03 payload begins 02 21 40 5F, not 00 00 01 and "
           "a stream id C0-DF"}},
+        // Bytes 2-3 of a 16-bit count: 0x8000 | the sequence header's record.
+        {"the sequence header named", SequenceChunk(0x01, 0x80), 1, ChunkSize, {}},
+        {"no sequence header named", SequenceChunk(0xFF, 0xFF), 1, ChunkSize, {}},
+        {"an audio record named as the sequence header",
+         SequenceChunk(0x00, 0x80),
+         1,
+         ChunkSize,
+         {"sequence-index-wrong: bytes 2-3 (00 80) name record 0, a record of audio (type 0xC0, "
+          "subtype 0x03), not the video record of subtype 0x07 that starts the sequence header"}},
+        {"a record past the table named",
+         SequenceChunk(0x05, 0x80),
+         1,
+         ChunkSize,
+         {"sequence-index-wrong: bytes 2-3 (05 80) name record 5, past the 3 records of the "
+          "table"}},
+        // An 8-bit count: byte 1 names the record, bytes 2-3 are not looked at.
+        {"an 8-bit count", SequenceChunk(0x05, 0x00), 1, ChunkSize, {}},
+        // The named record lies past what the file delivered: not judged.
+        {"a named record cut off",
+         SequenceChunk(0x02, 0x80),
+         1,
+         4 + 16 * 2 + 5,
+         {"file-cut: the stream ends after 41 of the chunk's 131072 bytes"}},
         // Three whole headers came: the rest of the table is not looked at.
         {"a table cut short",
          [] {
@@ -485,7 +521,7 @@ TEST(StreamSummary, AddsUpAWalk)
         types.push_back(std::string(t.Kind.Name()) + " " + std::to_string(t.Type) + "/" +
                         std::to_string(t.Subtype) + " " + std::to_string(t.Records) + " " +
                         std::to_string(t.Bytes));
-    EXPECT_EQ(types, (std::vector<std::string>{"0x01 1/14 1 557184", "0x05 5/0 1 0", "0x07 7/0 1 5",
+    EXPECT_EQ(types, (std::vector<std::string>{"0x01 1/14 1 0", "0x05 5/0 1 0", "0x07 7/0 1 5",
                                                "aud-P 192/3 2 32", "audio 192/4 2 676",
                                                "video 224/2 1 100", "vid-H 224/7 1 30",
                                                "video 224/11 1 30"}));

@@ -665,7 +665,8 @@ TEST(WholeStreamSummary, AddsUpTheListing)
                                                                        : "";
         auto& type = types[{object.at("type").Integer(), object.at("subtype").Integer()}];
         ++type.first;
-        type.second += object.at("size").Integer();
+        // A record with its data inline takes no bytes.
+        type.second += object.count("inline_data") ? 0 : object.at("size").Integer();
         if (kind.empty()) {
             ++other;
             continue;
@@ -749,12 +750,12 @@ TEST(WholeStreamSummary, TextTable)
                           "audio           2           592  1:00:00.000    1:00:00.000\n"
                           "other           1\n"
                           "\n"
-                          "type  subtype  kind     records         bytes\n"
-                          "0x05  0x0      0x05           1             0\n"
-                          "0xC0  0x3      aud-P          1            16\n"
-                          "0xC0  0x4      audio          1           576\n"
-                          "0xE0  0x7      vid-H          1            40\n"
-                          "0xE0  0xB      video          1            30\n"
+                          "type  subtype  kind     records         bytes  what\n"
+                          "0x05  0x0      0x05           1             0  other data\n"
+                          "0xC0  0x3      aud-P          1            16  audio\n"
+                          "0xC0  0x4      audio          1           576  audio\n"
+                          "0xE0  0x7      vid-H          1            40  video\n"
+                          "0xE0  0xB      video          1            30  video\n"
                           "\n"
                           "problems  1: file-cut 1\n");
 
