@@ -218,7 +218,7 @@ struct TWalked {
     std::vector<TWalkChecker::TEvent> Events;
 };
 
-TWalked Walk(std::span<const std::uint8_t> stream, bool pipe, const fuzz::TAnalysisFrame& frame)
+TWalked Walk(const fuzz::TFramedStream& stream, bool pipe, const fuzz::TAnalysisFrame& frame)
 {
     const fuzz::TStreamFile file(stream, pipe ? fuzz::TStreamOrigin::Pipe
                                               : fuzz::TStreamOrigin::MemoryFile);
@@ -252,14 +252,16 @@ TWalked Walk(std::span<const std::uint8_t> stream, bool pipe, const fuzz::TAnaly
 
 std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
 {
-    if (data.size() < AnalysisHeaderSize || data.size() > AnalysisHeaderSize + 4 * ChunkSize)
+    if (data.size() < AnalysisHeaderSize)
         return 0;
     const TAnalysisFrame frame = AnalysisFrame(data[0]);
-    const auto stream = data.subspan(AnalysisHeaderSize);
-    const TWalked walked = Walk(stream, frame.Pipe, frame);
+    const auto stream = TFramedStream::Read(data.subspan(AnalysisHeaderSize));
+    if (!stream)
+        return 0;
+    const TWalked walked = Walk(*stream, frame.Pipe, frame);
     // What a pipe delivers is what the file holds.
     if (frame.Pipe) {
-        const TWalked file = Walk(stream, false, frame);
+        const TWalked file = Walk(*stream, false, frame);
         Require(walked.Chunks == file.Chunks && walked.Events == file.Events);
     }
     return walked.Work;

@@ -77,10 +77,12 @@ public:
 std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
 {
     auto frame = DisplayRunFrame(data);
-    if (!frame || data.size() > frame->HeaderSize + 4 * ChunkSize)
+    if (!frame)
         return 0;
-    const auto stream = data.subspan(frame->HeaderSize);
-    const TStreamFile file(stream, frame->Source, frame->StreamChunk);
+    const auto stream = TFramedStream::Read(data.subspan(frame->HeaderSize));
+    if (!stream)
+        return 0;
+    const TStreamFile file(*stream, frame->Source, frame->StreamChunk);
     if (!file.Ready())
         return 0;
     TDisplaySettings& settings = frame->Settings;
