@@ -11,9 +11,12 @@
 #include "run/RunStream.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <numeric>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -28,6 +31,12 @@ void Require(bool holds)
         std::abort();
 }
 
+// By type and then subtype, the order of the summary's types.
+constexpr std::size_t TypeIndex(std::uint8_t type, std::uint8_t subtype) noexcept
+{
+    return std::size_t{type} * 16 + subtype;
+}
+
 class TNoMessages : public TMessageSink {
 public:
     void ShowOpenFailure(std::string_view, std::string_view) override { std::abort(); }
@@ -35,12 +44,16 @@ public:
 };
 
 // Checks the order of what the walk tells and keeps the totals the summary
-// must reach, and every fact in a form two walks can be compared by.
+// must reach, and, for a walk to be compared with another, every fact in a
+// form two walks can be compared by.
 class TWalkChecker final : public TStreamObserver {
 public:
     using TEvent = std::tuple<int, std::int64_t, std::int64_t, std::uint64_t, std::string>;
 
-    explicit TWalkChecker(std::int64_t firstChunk) : nextChunk_(firstChunk) {}
+    TWalkChecker(std::int64_t firstChunk, bool keepEvents)
+        : nextChunk_(firstChunk), keepEvents_(keepEvents)
+    {
+    }
 
     void ChunkFound(const TChunkFacts& chunk) override
     {
@@ -59,8 +72,9 @@ public:
         ++Chunks;
         MasterChunks += chunk.Master;
         CutChunks += chunk.Cut();
-        Events.emplace_back(0, chunk.Number, static_cast<std::int64_t>(chunk.Delivered),
-                            chunk.RecordCount, "");
+        if (keepEvents_)
+            Events.emplace_back(0, chunk.Number, static_cast<std::int64_t>(chunk.Delivered),
+                                chunk.RecordCount, "");
     }
 
     void RecordFound(const TRecordFacts& record) override
@@ -86,11 +100,12 @@ public:
             kind.PtsMin = std::min(kind.PtsMin.value_or(*record.Pts), *record.Pts);
             kind.PtsMax = std::max(kind.PtsMax.value_or(*record.Pts), *record.Pts);
         }
-        auto& typeTotals = Types[{type, record.Header.Subtype}];
+        auto& typeTotals = Types[TypeIndex(type, record.Header.Subtype)];
         typeTotals.first += 1;
         typeTotals.second += record.Header.Size;
-        Events.emplace_back(1, static_cast<std::int64_t>(record.Index), record.Cursor,
-                            record.Pts.value_or(~std::uint64_t{0}), "");
+        if (keepEvents_)
+            Events.emplace_back(1, static_cast<std::int64_t>(record.Index), record.Cursor,
+                                record.Pts.value_or(~std::uint64_t{0}), "");
     }
 
     void ProblemFound(const TProblem& problem) override
@@ -131,8 +146,9 @@ public:
             }
         }
         ++Problems[static_cast<std::size_t>(kind)];
-        Events.emplace_back(2 + kind, static_cast<std::int64_t>(problem.Index),
-                            problem.HeaderOffset, 0, problem.Detail);
+        if (keepEvents_)
+            Events.emplace_back(2 + kind, static_cast<std::int64_t>(problem.Index),
+                                problem.HeaderOffset, 0, problem.Detail);
     }
 
     std::int64_t Chunks = 0;
@@ -142,12 +158,16 @@ public:
     TMediaTotals Video;
     TMediaTotals Audio;
     TMediaTotals Other;
-    std::map<std::pair<std::uint8_t, std::uint8_t>, std::pair<std::int64_t, std::uint64_t>> Types;
+    // Records and bytes by TypeIndex: a flat table, where a map was searched
+    // for every record.
+    std::vector<std::pair<std::int64_t, std::uint64_t>> Types =
+        std::vector<std::pair<std::int64_t, std::uint64_t>>(256 * 16);
     std::array<std::int64_t, ProblemTable.size()> Problems{};
     std::vector<TEvent> Events;
 
 private:
     std::int64_t nextChunk_;
+    bool keepEvents_;
     TChunkFacts chunk_;
     TRecordFacts record_;
     std::size_t nextRecord_ = 0;
@@ -172,15 +192,20 @@ void RequireSummary(const TStreamSummary& summary, const TWalkChecker& told)
     Require(SameMedia(told.Video, summary.Video) && SameMedia(told.Audio, summary.Audio));
     Require(summary.OtherRecords == told.Other.Records);
     Require(summary.Problems == told.Problems);
-    Require(summary.Types.size() == told.Types.size());
-    auto type = told.Types.begin();
+    std::size_t typesTold = 0;
     std::int64_t typeRecords = 0;
     for (const TTypeTotals& totals : summary.Types) {
-        Require(type->first == std::pair(totals.Type, totals.Subtype));
-        Require(type->second == std::pair(totals.Records, totals.Bytes) && totals.Records > 0);
+        // Every type told, in order, and no other.
+        const std::size_t index = TypeIndex(totals.Type, totals.Subtype);
+        Require(totals.Subtype < 16 && index >= typesTold && totals.Records > 0);
+        for (; typesTold < index; ++typesTold)
+            Require(told.Types[typesTold].first == 0);
+        Require(told.Types[index] == std::pair(totals.Records, totals.Bytes));
         typeRecords += totals.Records;
-        ++type;
+        ++typesTold;
     }
+    for (; typesTold < told.Types.size(); ++typesTold)
+        Require(told.Types[typesTold].first == 0);
     Require(typeRecords == summary.Records);
     const auto duration = summary.DurationSeconds();
     const bool anyPts = told.Video.PtsMin || told.Audio.PtsMin;
@@ -193,7 +218,7 @@ struct TWalked {
     std::vector<TWalkChecker::TEvent> Events;
 };
 
-TWalked Walk(std::span<const std::uint8_t> stream, bool pipe, const fuzz::TAnalysisFrame& frame)
+TWalked Walk(const fuzz::TFramedStream& stream, bool pipe, const fuzz::TAnalysisFrame& frame)
 {
     const fuzz::TStreamFile file(stream, pipe ? fuzz::TStreamOrigin::Pipe
                                               : fuzz::TStreamOrigin::MemoryFile);
@@ -208,7 +233,8 @@ TWalked Walk(std::span<const std::uint8_t> stream, bool pipe, const fuzz::TAnaly
     Require(run != nullptr);
     const std::int64_t offset = StrToInt(frame.OffsetText);
 
-    TWalkChecker checker(std::max<std::int64_t>(0, offset));
+    // Only the walks of an input for a pipe are compared, the pipe's and the file's.
+    TWalkChecker checker(std::max<std::int64_t>(0, offset), frame.Pipe);
     TSummaryCollector summary;
     TStreamObservers observers;
     observers.Add(checker);
@@ -226,14 +252,16 @@ TWalked Walk(std::span<const std::uint8_t> stream, bool pipe, const fuzz::TAnaly
 
 std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
 {
-    if (data.size() < AnalysisHeaderSize || data.size() > AnalysisHeaderSize + 4 * ChunkSize)
+    if (data.size() < AnalysisHeaderSize)
         return 0;
     const TAnalysisFrame frame = AnalysisFrame(data[0]);
-    const auto stream = data.subspan(AnalysisHeaderSize);
-    const TWalked walked = Walk(stream, frame.Pipe, frame);
+    const auto stream = TFramedStream::Read(data.subspan(AnalysisHeaderSize));
+    if (!stream)
+        return 0;
+    const TWalked walked = Walk(*stream, frame.Pipe, frame);
     // What a pipe delivers is what the file holds.
     if (frame.Pipe) {
-        const TWalked file = Walk(stream, false, frame);
+        const TWalked file = Walk(*stream, false, frame);
         Require(walked.Chunks == file.Chunks && walked.Events == file.Events);
     }
     return walked.Work;

@@ -1,10 +1,12 @@
 // Runs the inputs named on the command line (files, or folders of files)
-// through the target once each. With --require-work first, an input that
+// through the target once each. With --require-work, an input that
 // exercises nothing fails the replay: a seed must reach the code it is there
-// to reach.
+// to reach. With --max-len N, so does an input longer than N bytes, which
+// libFuzzer, given the same -max_len, would cut.
 #include "fuzz/FuzzTarget.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,10 +27,15 @@ std::size_t Replay(const std::filesystem::path& path)
 int main(int argc, char** argv)
 {
     bool requireWork = false;
+    std::size_t maxLen = 0;
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--require-work") {
             requireWork = true;
+            continue;
+        }
+        if (std::string_view(argv[i]) == "--max-len" && i + 1 < argc) {
+            maxLen = std::strtoull(argv[++i], nullptr, 10);
             continue;
         }
         const std::filesystem::path path(argv[i]);
@@ -41,14 +48,18 @@ int main(int argc, char** argv)
         }
     }
 
-    int idle = 0;
+    int failed = 0;
     for (const auto& input : inputs) {
+        if (maxLen > 0 && std::filesystem::file_size(input) > maxLen) {
+            std::fprintf(stderr, "%s: longer than %zu bytes\n", input.c_str(), maxLen);
+            ++failed;
+        }
         const std::size_t work = Replay(input);
         if (requireWork && work == 0) {
             std::fprintf(stderr, "%s: exercised nothing\n", input.c_str());
-            ++idle;
+            ++failed;
         }
     }
     std::printf("replayed %zu inputs\n", inputs.size());
-    return inputs.empty() || idle > 0 ? 1 : 0;
+    return inputs.empty() || failed > 0 ? 1 : 0;
 }

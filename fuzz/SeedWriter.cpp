@@ -1,5 +1,6 @@
 // ravelin-fuzz-seeds OUTDIR: writes the seeds of the stream targets, each
-// generated stream framed so that it reaches the whole listing:
+// generated stream framed so that it reaches the whole listing, and, for
+// display_run and analysis, each chunk given by its leading bytes:
 //   OUTDIR/display_run/  every adversarial stream and a realistic one; the
 //                        realistic one also through a pipe, at a far offset
 //                        of a sparse file, and behind names that fail to
@@ -16,10 +17,14 @@
 
 #include "generator/StreamGenerator.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,31 @@ std::vector<std::uint8_t> RealisticStream()
     options.MediaChunks = 2;
     options.TrailingPartialBytes = 50'000;
     return GenerateStream(options);
+}
+
+// How much of each chunk a seed gives: the longest record table of the
+// stream and the first 2 KiB of payloads behind it, where PES headers are; at
+// most 8 KiB, so a full table goes on in zero headers. The rest of a chunk
+// is zero: the counts, the cuts, the tables and the first payloads stay as
+// generated, and the mutations go where they change what a run does.
+std::uint16_t LeadingBytes(std::span<const std::uint8_t> stream)
+{
+    constexpr std::size_t PayloadBytes = 2048;
+    constexpr std::size_t Most = 8192;
+    std::size_t tables = RecordTableOffset;
+    for (std::size_t at = 0; at + RecordTableOffset <= stream.size(); at += ChunkSize) {
+        const std::uint32_t count = stream[at] | std::uint32_t{stream[at + 1]} << 8;
+        if (count <= MaxRecordCount)
+            tables = std::max(tables, RecordHeaderOffset(count));
+    }
+    return static_cast<std::uint16_t>(std::min(tables + PayloadBytes, Most));
+}
+
+// The stream behind a stream target's settings.
+std::vector<std::uint8_t> Seed(std::span<const std::uint8_t> settings,
+                               std::span<const std::uint8_t> stream)
+{
+    return fuzz::Framed(settings, fuzz::FramedStream(stream, LeadingBytes(stream)));
 }
 
 } // namespace
@@ -79,23 +109,20 @@ int main(int argc, char** argv)
     };
 
     bool written = true;
+    const std::vector<std::uint8_t>& realistic = streams[0].second;
     for (const auto& [name, header] : displayModes)
-        written &=
-            Write(out / "display_run" / (name + ".ty"), fuzz::Framed(header, streams[0].second));
-    written &=
-        Write(out / "analysis" / "realistic-pipe.ty", fuzz::Framed(walkPipe, streams[0].second));
+        written &= Write(out / "display_run" / (name + ".ty"), Seed(header, realistic));
+    written &= Write(out / "analysis" / "realistic-pipe.ty", Seed(walkPipe, realistic));
     for (const auto& [name, stream] : streams) {
-        written &=
-            Write(out / "display_run" / (name + ".ty"), fuzz::Framed(fuzz::ListEverything, stream));
+        written &= Write(out / "display_run" / (name + ".ty"), Seed(fuzz::ListEverything, stream));
         if (name == AdversarialKindName(TAdversarialKind::EmptyTable))
             continue;
-        written &= Write(out / "analysis" / (name + ".ty"), fuzz::Framed(walkFile, stream));
+        written &= Write(out / "analysis" / (name + ".ty"), Seed(walkFile, stream));
         const bool oversize = name == AdversarialKindName(TAdversarialKind::OversizeTable);
         written &= Write(out / "record_line" / (name + ".ty"),
                          fuzz::Framed(oversize ? chunkBack : wholeChunks, stream));
     }
-    written &=
-        Write(out / "idle" / "display_run.ty", fuzz::Framed(fuzz::ListNothing, RealisticStream()));
+    written &= Write(out / "idle" / "display_run.ty", Seed(fuzz::ListNothing, realistic));
     if (!written) {
         std::fprintf(stderr, "ravelin-fuzz-seeds: cannot write under '%s'\n", argv[1]);
         return 1;

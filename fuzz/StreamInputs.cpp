@@ -4,8 +4,8 @@
 #include "stream/Chunk.h"
 
 #include <algorithm>
-
 #include <csignal>
+#include <cstddef>
 #include <string>
 
 #include <fcntl.h>
@@ -87,8 +87,65 @@ std::vector<std::uint8_t> Framed(std::span<const std::uint8_t> header,
     return input;
 }
 
-TStreamFile::TStreamFile(std::span<const std::uint8_t> stream, TStreamOrigin source,
-                         std::int64_t atChunk)
+std::optional<TFramedStream> TFramedStream::Read(std::span<const std::uint8_t> input)
+{
+    if (input.size() < StreamFrameSize)
+        return std::nullopt;
+    TFramedStream stream;
+    stream.given_ = input.subspan(StreamFrameSize);
+    stream.leading_ = input[0] | std::size_t{input[1]} << 8;
+    stream.length_ = stream.given_.size();
+    if (stream.leading_ > 0 && !stream.given_.empty()) {
+        const std::size_t chunks = (stream.given_.size() - 1) / stream.leading_ + 1;
+        const std::size_t last =
+            (input[2] | std::size_t{input[3]} << 8 | std::size_t{input[4]} << 16) % ChunkSize;
+        stream.length_ = (chunks - 1) * ChunkSize + (last == 0 ? ChunkSize : last);
+    }
+    if (stream.length_ > MostStreamChunks * ChunkSize)
+        return std::nullopt;
+    return stream;
+}
+
+std::vector<TGivenBytes> TFramedStream::Given() const
+{
+    if (leading_ == 0)
+        return {{0, given_}};
+    std::vector<TGivenBytes> given;
+    for (std::size_t from = 0, at = 0; from < given_.size() && at < length_;
+         from += leading_, at += ChunkSize) {
+        const std::size_t count = std::min({leading_, given_.size() - from, length_ - at});
+        given.push_back({at, given_.subspan(from, count)});
+    }
+    return given;
+}
+
+std::vector<std::uint8_t> TFramedStream::Bytes() const
+{
+    std::vector<std::uint8_t> bytes(length_);
+    for (const auto& [at, given] : Given())
+        std::copy(given.begin(), given.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return bytes;
+}
+
+std::vector<std::uint8_t> FramedStream(std::span<const std::uint8_t> stream, std::uint16_t leading)
+{
+    const std::size_t last = leading == 0 ? 0 : stream.size() % ChunkSize;
+    std::vector<std::uint8_t> input{
+        static_cast<std::uint8_t>(leading), static_cast<std::uint8_t>(leading >> 8),
+        static_cast<std::uint8_t>(last), static_cast<std::uint8_t>(last >> 8),
+        static_cast<std::uint8_t>(last >> 16)};
+    if (leading == 0) {
+        input.insert(input.end(), stream.begin(), stream.end());
+        return input;
+    }
+    for (std::size_t at = 0; at < stream.size(); at += ChunkSize) {
+        const auto piece = stream.subspan(at, std::min<std::size_t>(leading, stream.size() - at));
+        input.insert(input.end(), piece.begin(), piece.end());
+    }
+    return input;
+}
+
+TStreamFile::TStreamFile(const TFramedStream& stream, TStreamOrigin source, std::int64_t atChunk)
 {
     switch (source) {
     case TStreamOrigin::MemoryFile: ready_ = MakeMemoryFile(stream, atChunk); break;
@@ -115,41 +172,48 @@ TStreamFile::~TStreamFile()
         writer_.join();
 }
 
-bool TStreamFile::MakeMemoryFile(std::span<const std::uint8_t> stream, std::int64_t atChunk)
+bool TStreamFile::MakeMemoryFile(const TFramedStream& stream, std::int64_t atChunk)
 {
     fd_ = ::memfd_create("stream", MFD_CLOEXEC);
     if (fd_ < 0)
         return false;
-    const auto at = static_cast<off_t>(atChunk * static_cast<std::int64_t>(ChunkSize));
-    return ::ftruncate(fd_, at + static_cast<off_t>(stream.size())) == 0 &&
-           ::lseek(fd_, at, SEEK_SET) == at && WriteAll(fd_, stream) == 0;
+    const auto at = static_cast<off_t>(atChunk * ChunkBytes);
+    if (::ftruncate(fd_, at + static_cast<off_t>(stream.Length())) != 0)
+        return false;
+    for (const auto& [from, given] : stream.Given()) {
+        const off_t to = at + static_cast<off_t>(from);
+        if (::lseek(fd_, to, SEEK_SET) != to || WriteAll(fd_, given) != 0)
+            return false;
+    }
+    return true;
 }
 
-bool TStreamFile::MakePipe(std::span<const std::uint8_t> stream)
+bool TStreamFile::MakePipe(const TFramedStream& stream)
 {
     std::array<int, 2> ends{};
     if (::pipe2(ends.data(), O_CLOEXEC) != 0)
         return false;
     fd_ = ends[0];
     const int writeEnd = ends[1];
-    const auto size = static_cast<int>(stream.size());
+    piped_ = stream.Bytes();
+    const auto size = static_cast<int>(piped_.size());
     int capacity = ::fcntl(writeEnd, F_GETPIPE_SZ);
     if (capacity < size)
         capacity = std::max(capacity, ::fcntl(writeEnd, F_SETPIPE_SZ, size));
     if (capacity >= size) {
         // The reader must see the end, so the write end closes before the run.
-        const bool written = WriteAll(writeEnd, stream) == 0;
+        const bool written = WriteAll(writeEnd, piped_) == 0;
         ::close(writeEnd);
         return written;
     }
-    writer_ = std::thread([stream, writeEnd] {
+    writer_ = std::thread([bytes = std::span<const std::uint8_t>(piped_), writeEnd] {
         // A run that stops early closes its end: the write fails with
         // EPIPE, and the signal stays with this thread, which ends.
         sigset_t pipeSignal;
         sigemptyset(&pipeSignal);
         sigaddset(&pipeSignal, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        WriteAll(writeEnd, stream);
+        WriteAll(writeEnd, bytes);
         ::close(writeEnd);
     });
     return true;

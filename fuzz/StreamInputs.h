@@ -1,11 +1,11 @@
 #pragma once
 
 // How the stream targets read their inputs: a few leading bytes choose what
-// to do, the rest is the stream. All-zero leading bytes mean the fullest
-// work (every record listed from a regular file at offset 0, the real
-// payload cursor, whole chunks), so a generated stream behind zeros is a
-// seed that reaches the whole listing. ravelin-fuzz-seeds frames every seed
-// with these same functions.
+// to do, then the stream frame says how the rest stands for the stream. All
+// zero leading bytes mean the fullest work (every record listed from a
+// regular file at offset 0, the real payload cursor, the stream as it is), so
+// a generated stream behind zeros is a seed that reaches the whole listing.
+// ravelin-fuzz-seeds frames every seed with these same functions.
 
 #include "display/DisplaySettings.h"
 #include "interfaces/RunProgress.h"
@@ -30,7 +30,7 @@ enum class TStreamOrigin : std::uint8_t {
 };
 
 // The Display run target: 2 bytes of settings (6 with a far offset), then
-// the stream file.
+// the framed stream.
 //   byte 0, bits 0-3: audio, video, other and line breaks switched OFF when set
 //   byte 0, bits 4-7: the size expression (0 is "*")
 //   byte 1, bits 0-1: the offset, 0, -1, 1 or 2
@@ -60,7 +60,7 @@ struct TDisplayRunFrame {
 // Nothing when the input is shorter than its header.
 std::optional<TDisplayRunFrame> DisplayRunFrame(std::span<const std::uint8_t> input);
 
-// The analysis target: 1 byte, then the stream file.
+// The analysis target: 1 byte, then the framed stream.
 //   bit 0:    a pipe instead of a regular file
 //   bits 1-2: the offset, 0, -1, 1 or 2
 //   bits 3-5: no count (every chunk to the end) when 0, else a count of n - 1
@@ -97,14 +97,55 @@ public:
 std::vector<std::uint8_t> Framed(std::span<const std::uint8_t> header,
                                  std::span<const std::uint8_t> stream);
 
+// The stream as the stream targets' inputs give it, behind their settings: a
+// 5-byte frame, then the given bytes.
+//   bytes 0-1: 0, the given bytes are the stream as it is; or n, they are
+//              each chunk's first n bytes (the last chunk's may be fewer),
+//              and every other byte of a chunk is zero: a few KiB stand for
+//              whole chunks, which keeps mutations cheap and aims them at
+//              the record tables
+//   bytes 2-4: with n, the last chunk's length modulo 131072, 0 for a whole
+//              one (a length below its given bytes cuts them)
+// A stream of more than four chunks is skipped.
+inline constexpr std::size_t StreamFrameSize = 5;
+inline constexpr std::size_t MostStreamChunks = 4;
+
+// Bytes of the stream given by the input, at a position in it.
+struct TGivenBytes {
+    std::size_t At = 0;
+    std::span<const std::uint8_t> Bytes;
+};
+
+class TFramedStream {
+public:
+    // Nothing when the input is shorter than the frame, or the stream
+    // longer than four chunks.
+    static std::optional<TFramedStream> Read(std::span<const std::uint8_t> input);
+
+    std::size_t Length() const noexcept { return length_; }
+    // Every run of given bytes, in stream order; the stream is zero elsewhere.
+    std::vector<TGivenBytes> Given() const;
+    // The stream byte for byte.
+    std::vector<std::uint8_t> Bytes() const;
+
+private:
+    std::span<const std::uint8_t> given_;
+    std::size_t leading_ = 0;
+    std::size_t length_ = 0;
+};
+
+// The frame and given bytes that stand for `stream`, each chunk by its first
+// `leading` bytes; with 0, all of it as it is.
+std::vector<std::uint8_t> FramedStream(std::span<const std::uint8_t> stream, std::uint16_t leading);
+
 // The stream as the run opens it by name, for the life of this object: a
-// memory file holding it at chunk `atChunk` (a hole before it), or a pipe
-// that delivers it and then ends. A pipe is filled before the run when its
-// buffer can be made to hold the stream, else fed by a thread.
+// memory file holding it at chunk `atChunk` (a hole before it, and holes
+// where no byte was given), or a pipe that delivers it and then ends. A pipe
+// is filled before the run when its buffer can be made to hold the stream,
+// else fed by a thread.
 class TStreamFile {
 public:
-    TStreamFile(std::span<const std::uint8_t> stream, TStreamOrigin source,
-                std::int64_t atChunk = 0);
+    TStreamFile(const TFramedStream& stream, TStreamOrigin source, std::int64_t atChunk = 0);
     TStreamFile(const TStreamFile&) = delete;
     TStreamFile& operator=(const TStreamFile&) = delete;
     ~TStreamFile();
@@ -114,10 +155,11 @@ public:
     const std::string& Name() const noexcept { return name_; }
 
 private:
-    bool MakeMemoryFile(std::span<const std::uint8_t> stream, std::int64_t atChunk);
-    bool MakePipe(std::span<const std::uint8_t> stream);
+    bool MakeMemoryFile(const TFramedStream& stream, std::int64_t atChunk);
+    bool MakePipe(const TFramedStream& stream);
 
     int fd_ = -1;
+    std::vector<std::uint8_t> piped_; // what the writer thread delivers
     std::thread writer_;
     std::string name_;
     bool ready_ = false;
