@@ -142,8 +142,7 @@ private:
         const auto type = FindRecordType(header.Type);
         Report(TProblemKind::SequenceIndexWrong,
                named + ", " + (type ? "a record of " + std::string(type->Name) : "a record") +
-                   " (type " + HexLiteral(header.Type) + ", subtype " +
-                   HexLiteral(header.Subtype) +
+                   " (type " + HexLiteral(header.Type) + ", subtype " + HexLiteral(header.Subtype) +
                    "), not the video record of subtype 0x07 that starts the sequence header");
     }
 

@@ -63,6 +63,7 @@ public:
         Require(chunk.Delivered >= 1 && chunk.Delivered <= ChunkSize);
         Require(chunk.Records == ListableRecords(chunk.RecordCount, chunk.Delivered));
         Require(!chunk.Zero || (!chunk.Cut() && chunk.RecordCount == 0));
+        Require(!chunk.EightBitCount || chunk.RecordCount <= 0xFF);
         cutSeen_ = chunk.Cut();
         chunk_ = chunk;
         nextRecord_ = 0;
@@ -95,14 +96,14 @@ public:
         ++Records;
         auto& kind = type == VideoType ? Video : type == AudioType ? Audio : Other;
         kind.Records += 1;
-        kind.Bytes += record.Header.Size;
+        kind.Bytes += PayloadBytes(record.Header);
         if (record.Pts) {
             kind.PtsMin = std::min(kind.PtsMin.value_or(*record.Pts), *record.Pts);
             kind.PtsMax = std::max(kind.PtsMax.value_or(*record.Pts), *record.Pts);
         }
         auto& typeTotals = Types[TypeIndex(type, record.Header.Subtype)];
         typeTotals.first += 1;
-        typeTotals.second += record.Header.Size;
+        typeTotals.second += PayloadBytes(record.Header);
         if (keepEvents_)
             Events.emplace_back(1, static_cast<std::int64_t>(record.Index), record.Cursor,
                                 record.Pts.value_or(~std::uint64_t{0}), "");
@@ -137,7 +138,12 @@ public:
             switch (problem.Kind) {
             case TProblemKind::FileCut: Require(chunk_.Cut()); break;
             case TProblemKind::TableTooLarge:
-                Require(!chunk_.Master && chunk_.RecordCount > MaxRecordCount);
+                Require(!chunk_.Master && !chunk_.EightBitCount &&
+                        chunk_.RecordCount > MaxRecordCount);
+                break;
+            case TProblemKind::SequenceIndexWrong:
+                Require(!chunk_.Master && !chunk_.EightBitCount &&
+                        chunk_.RecordCount <= MaxRecordCount);
                 break;
             case TProblemKind::MasterChunkMisplaced:
                 Require(chunk_.Master && chunk_.Number % MasterChunkInterval != 0);
