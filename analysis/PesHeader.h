@@ -2,17 +2,20 @@
 
 #include "stream/RecordHeader.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 namespace ravelin {
 
-// An MPEG PES header, as audio and video payloads may begin with one:
+// An MPEG PES header, as audio and video payloads may begin with one, in
+// its MPEG-2 form:
 //
 //   byte  content
 //   0-2   00 00 01 (start code prefix)
-//   3     stream id: C0-DF audio, E0-EF video
+//   3     stream id: C0-DF MPEG audio, E0-EF video, BD private stream 1
+//         (AC-3 on DirecTV recorders)
 //   4-5   packet length
 //   6     flags, 10xx xxxx
 //   7     bits 7-6: 10 a PTS follows, 11 a PTS and a DTS
@@ -22,26 +25,59 @@ namespace ravelin {
 //   11    PTS bits 21-15 in bits 7-1 (marker bit 0)
 //   12    PTS bits 14-7
 //   13    PTS bits 6-0 in bits 7-1 (marker bit 0)
+//
+// or its MPEG-1 form, which DirecTV recorders write for MPEG audio: the
+// five PTS bytes at byte 6 directly, the first of them 0010xxx1 (0011 with
+// a DTS behind it). Bit 7 of byte 6 tells the forms apart.
 inline constexpr std::size_t PesHeaderWithPtsBytes = 14;
+inline constexpr std::size_t Mpeg1PesHeaderWithPtsBytes = 11;
 // A PTS counts ticks of a 90 kHz clock.
 inline constexpr std::uint64_t PtsTicksPerSecond = 90'000;
 inline constexpr std::uint8_t FirstAudioStreamId = 0xC0;
 inline constexpr std::uint8_t LastAudioStreamId = 0xDF;
 inline constexpr std::uint8_t FirstVideoStreamId = 0xE0;
 inline constexpr std::uint8_t LastVideoStreamId = 0xEF;
+inline constexpr std::uint8_t PrivateStream1Id = 0xBD;
+// An audio record's PES header may stand this far into its payload.
+inline constexpr std::size_t AudioPesSearch = 5;
 
-// Whether bytes begin with 00 00 01 and a stream id in [firstId, lastId].
-bool BeginsPesHeader(std::span<const std::uint8_t> bytes, std::uint8_t firstId,
-                     std::uint8_t lastId) noexcept;
+struct TStreamIds {
+    std::uint8_t First;
+    std::uint8_t Last;
+};
 
-// The 33-bit PTS, in 90 kHz ticks, of the PES header that bytes begin with:
-// an audio or video stream id, the PTS flag set and all 14 bytes there.
+// The stream ids a PES header in the record's payload has: E0-EF for video,
+// BD for AC-3 audio (subtype 0x9), C0-DF for other audio.
+constexpr TStreamIds PesStreamIds(const TRecordHeader& header) noexcept
+{
+    if (header.Type == VideoType)
+        return {FirstVideoStreamId, LastVideoStreamId};
+    if (header.Subtype == Ac3Subtype)
+        return {PrivateStream1Id, PrivateStream1Id};
+    return {FirstAudioStreamId, LastAudioStreamId};
+}
+
+// Whether bytes begin with 00 00 01 and a stream id in ids.
+bool BeginsPesHeader(std::span<const std::uint8_t> bytes, TStreamIds ids) noexcept;
+
+enum class TPesForm : std::uint8_t { Mpeg2, Mpeg1 };
+
+struct TPesTimestamp {
+    std::uint64_t Pts = 0; // 33 bits, in 90 kHz ticks
+    TPesForm Form = TPesForm::Mpeg2;
+};
+
+// The PTS of the PES header that bytes begin with, and the form it was read
+// in: an audio, video or private stream 1 id, then the MPEG-2 form with its
+// PTS flag set and all 14 bytes there, or the MPEG-1 form with all 11.
+std::optional<TPesTimestamp> ReadPesTimestamp(std::span<const std::uint8_t> bytes) noexcept;
 std::optional<std::uint64_t> DecodePesPts(std::span<const std::uint8_t> bytes) noexcept;
 
-// The PTS of an audio or video record whose payload begins with a PES header
-// that lies whole in the payload, as its size tells, and in the bytes the file
-// delivered. fromCursor holds the chunk's delivered bytes from the payload's
-// start on (only the first 14 are looked at). Other records have none.
+// The PTS of an audio or video record whose payload holds a PES header that
+// lies whole in the payload, as its size tells, and in the bytes the file
+// delivered: at its start for video, at one of its first five bytes for
+// audio (where FFmpeg's demuxer looks for it). fromCursor holds the chunk's
+// delivered bytes from the payload's start on. Other records have none.
 std::optional<std::uint64_t> RecordPts(const TRecordHeader& header,
                                        std::span<const std::uint8_t> fromCursor) noexcept;
 

@@ -64,7 +64,7 @@ inline constexpr std::array<TProblemEntry, 9> ProblemTable{{
      "audio and video cannot be trusted"},
     {TProblemKind::PesHeaderMissing, "pes-header-missing", TProblemPlace::Record,
      "a record of a subtype whose payload is a PES header (see Record types) that does not "
-     "begin 00 00 01 with a stream id (E0-EF video, C0-DF audio)",
+     "begin 00 00 01 with a stream id (E0-EF video, C0-DF MPEG audio, BD AC-3 audio)",
      "the table and the payloads disagree: the frames this header announces lose their "
      "timestamp, and players drop or misplace them"},
     {TProblemKind::UnknownType, "unknown-type", TProblemPlace::Record,

@@ -78,7 +78,8 @@ public:
             record.TimestampNs = RecordTimestamp(record.Header);
             const bool media = IsAudioOrVideo(record.Header.Type);
             if (media)
-                record.Pts = RecordPts(record.Header, Delivered(cursor, PesHeaderWithPtsBytes));
+                record.Pts = RecordPts(
+                    record.Header, Delivered(cursor, AudioPesSearch - 1 + PesHeaderWithPtsBytes));
             observer_.RecordFound(record);
 
             if (media && !overrun &&
@@ -151,21 +152,19 @@ private:
         const TRecordHeader& header = record.Header;
         if (!IsPesHeaderRecord(header.Type, header.Subtype))
             return;
-        const bool video = header.Type == VideoType;
         // The start code and stream id, or as much of them as the payload has.
         const std::size_t wanted = std::min<std::size_t>(4, header.Size);
         const auto start = Delivered(record.Cursor, wanted);
         if (start.size() < wanted)
             return;
-        const std::uint8_t firstId = video ? FirstVideoStreamId : FirstAudioStreamId;
-        const std::uint8_t lastId = video ? LastVideoStreamId : LastAudioStreamId;
-        if (BeginsPesHeader(start, firstId, lastId))
+        const TStreamIds ids = PesStreamIds(header);
+        if (BeginsPesHeader(start, ids))
             return;
         const std::string what = std::string(FindRecordType(header.Type)->Name) + " subtype " +
                                  HexLiteral(header.Subtype) + " payload ";
-        const std::string wantedText = "00 00 01 and a stream id " +
-                                       HexBytes(std::span(&firstId, 1)) + "-" +
-                                       HexBytes(std::span(&lastId, 1));
+        std::string wantedText = "00 00 01 and a stream id " + HexBytes(std::span(&ids.First, 1));
+        if (ids.Last != ids.First)
+            wantedText += "-" + HexBytes(std::span(&ids.Last, 1));
         if (wanted < 4)
             ReportRecord(record, TProblemKind::PesHeaderMissing,
                          what + "of " + Number(header.Size) + " bytes has no room for " +

@@ -74,7 +74,10 @@ void PrintUsage(std::FILE* to)
                "  --chunks N            whole media chunks (default 3)\n"
                "  --no-master           no master chunk at the start of each 512 MiB part\n"
                "  --partial N           end with one more chunk cut after N bytes (0-131071)\n"
-               "  --audio mpeg|ac3      MPEG Layer II with PES-header records, or AC-3\n"
+               "  --audio KIND          mpeg: MPEG Layer II behind PES-header records (default);\n"
+               "                        ac3: AC-3, its PES header in each frame's record;\n"
+               "                        directv-mpeg: Layer II, an MPEG-1 PES header in\n"
+               "                        each frame's record, as DirecTV recorders write it\n"
                "  --early-series        pictures open with a PES-header record (subtype 6)\n"
                "  --eight-bit-counts    the first recorders' chunks: the count in byte 0 alone\n"
                "  --adversarial KIND    write an adversarial stream instead (takes only --seed):\n"
@@ -174,8 +177,10 @@ std::optional<std::string> ReadRequest(std::span<const std::string_view> args, T
                 options.Audio = TAudioKind::Mpeg;
             else if (argument.Value == "ac3")
                 options.Audio = TAudioKind::Ac3;
+            else if (argument.Value == "directv-mpeg")
+                options.Audio = TAudioKind::DirecTvMpeg;
             else
-                error = InvalidValue(argument, "mpeg or ac3");
+                error = InvalidValue(argument, "mpeg, ac3 or directv-mpeg");
             realisticOption = true;
             break;
         case TOption::Adversarial:

@@ -47,7 +47,7 @@ TUnit& TMediaModel::Front()
 
 std::uint64_t TMediaModel::AudioFrameNs() const
 {
-    return audio_ == TAudioKind::Mpeg ? MpegAudioFrameNs : Ac3AudioFrameNs;
+    return audio_ == TAudioKind::Ac3 ? Ac3AudioFrameNs : MpegAudioFrameNs;
 }
 
 void TMediaModel::AddNextEvent()
@@ -148,6 +148,13 @@ void TMediaModel::AddAudioFrame(std::uint64_t time)
         TUnit& pes = NewUnit(AudioType, AudioPesSubtype, time);
         AppendPesHeader(pes.Payload, 0xC0, MpegAudioFrameSize + 10, pts, 7);
         TUnit& frame = NewUnit(AudioType, MpegDataSubtype, time);
+        Append(frame.Payload, {0xFF, 0xFD, 0xA4, 0x04}); // Layer II, 192 kbit/s, 48 kHz
+        AddFiller(frame.Payload, MpegAudioFrameSize - 4);
+        frame.Cuttable = true;
+    } else if (audio_ == TAudioKind::DirecTvMpeg) {
+        // The PES header and the frame in one record.
+        TUnit& frame = NewUnit(AudioType, AudioPesSubtype, time);
+        AppendMpeg1PesHeader(frame.Payload, 0xC0, MpegAudioFrameSize + 5, pts);
         Append(frame.Payload, {0xFF, 0xFD, 0xA4, 0x04}); // Layer II, 192 kbit/s, 48 kHz
         AddFiller(frame.Payload, MpegAudioFrameSize - 4);
         frame.Cuttable = true;

@@ -12,18 +12,37 @@ void Append(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& byte
     to.insert(to.end(), bytes.begin(), bytes.end());
 }
 
-void AppendPesHeader(std::vector<std::uint8_t>& to, std::uint8_t streamId, std::uint16_t length,
-                     std::uint64_t pts, std::uint8_t headerDataLength)
+namespace {
+
+// The five bytes of a PTS: 0010, bits 32-30 and a marker, then bits 29-15
+// and 14-0, each behind a marker.
+void AppendPts(std::vector<std::uint8_t>& to, std::uint64_t pts)
 {
-    Append(to, {0x00, 0x00, 0x01, streamId, static_cast<std::uint8_t>(length >> 8),
-                static_cast<std::uint8_t>(length), 0x81, 0x80, headerDataLength});
     Append(to, {static_cast<std::uint8_t>(0x21 | ((pts >> 29) & 0x0E)),
                 static_cast<std::uint8_t>(pts >> 22),
                 static_cast<std::uint8_t>(0x01 | ((pts >> 14) & 0xFE)),
                 static_cast<std::uint8_t>(pts >> 7),
                 static_cast<std::uint8_t>(0x01 | ((pts << 1) & 0xFE))});
+}
+
+} // namespace
+
+void AppendPesHeader(std::vector<std::uint8_t>& to, std::uint8_t streamId, std::uint16_t length,
+                     std::uint64_t pts, std::uint8_t headerDataLength)
+{
+    Append(to, {0x00, 0x00, 0x01, streamId, static_cast<std::uint8_t>(length >> 8),
+                static_cast<std::uint8_t>(length), 0x81, 0x80, headerDataLength});
+    AppendPts(to, pts);
     for (int i = 5; i < headerDataLength; ++i)
         to.push_back(0xFF);
+}
+
+void AppendMpeg1PesHeader(std::vector<std::uint8_t>& to, std::uint8_t streamId,
+                          std::uint16_t length, std::uint64_t pts)
+{
+    Append(to, {0x00, 0x00, 0x01, streamId, static_cast<std::uint8_t>(length >> 8),
+                static_cast<std::uint8_t>(length)});
+    AppendPts(to, pts);
 }
 
 std::vector<std::uint8_t> SequenceHeader()

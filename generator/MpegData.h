@@ -47,6 +47,11 @@ constexpr std::uint64_t Pts90k(std::uint64_t nanoseconds) noexcept
 
 // PES header: start code, length, flags 81 80 (PTS only), header data length,
 // the PTS in its five marker-bit bytes, and stuffing.
+// The MPEG-1 form: start code, length, then the PTS in its five bytes at
+// once, no flags.
+void AppendMpeg1PesHeader(std::vector<std::uint8_t>& to, std::uint8_t streamId,
+                          std::uint16_t length, std::uint64_t pts);
+
 void AppendPesHeader(std::vector<std::uint8_t>& to, std::uint8_t streamId, std::uint16_t length,
                      std::uint64_t pts, std::uint8_t headerDataLength);
 

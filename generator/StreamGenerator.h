@@ -27,6 +27,9 @@ TRecordHeaderBytes EncodeInlineRecordHeader(std::uint8_t type, std::uint8_t subt
 enum class TAudioKind {
     Mpeg, // a 16-byte PES header record (subtype 3), then 576 bytes of Layer II (subtype 4)
     Ac3,  // one record per frame: 14-byte PES header and 1536 bytes of AC-3 (subtype 9)
+    // DirecTV recorders: one record per frame (subtype 3), the MPEG-1 form of
+    // the PES header (11 bytes) and the 576 bytes of Layer II together.
+    DirecTvMpeg,
 };
 
 // Every 4096th chunk of a recording (512 MiB) is a master chunk.

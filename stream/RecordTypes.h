@@ -54,7 +54,8 @@ struct TRecordSubtype {
     std::uint8_t Type;
     std::uint8_t Subtype;
     std::string_view Meaning;
-    // The payload is an MPEG PES header and nothing else may stand there.
+    // The payload begins with an MPEG PES header, and nothing else may stand
+    // there.
     bool PesHeader = false;
 };
 
@@ -65,7 +66,7 @@ inline constexpr std::array<TRecordSubtype, 13> RecordSubtypes{{
     {AudioType, ContinuedSubtype, "continued data"},
     {AudioType, AudioPesSubtype, "an MPEG audio PES header", true},
     {AudioType, MpegDataSubtype, "MPEG audio data"},
-    {AudioType, Ac3Subtype, "AC-3 audio"},
+    {AudioType, Ac3Subtype, "AC-3 audio behind its PES header", true},
     {VideoType, ContinuedSubtype, "continued data"},
     {VideoType, VideoPesSubtype, "a video PES header alone (early recorders)", true},
     {VideoType, SequenceSubtype, "the start of an MPEG sequence header"},

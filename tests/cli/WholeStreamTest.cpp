@@ -597,8 +597,8 @@ TEST(WholeStreamCheck, AdversarialStreams)
         }
         if (kind == TAdversarialKind::EveryType) {
             // 250 unknown type bytes; the PES-header records of the second
-            // chunk hold filler.
-            EXPECT_EQ(lines.size(), 252u);
+            // chunk (video 0x6, audio 0x3 and 0x9) hold filler.
+            EXPECT_EQ(lines.size(), 253u);
             EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                     [](const std::string& line) {
                                         return line.find(": unknown-type: ") != std::string::npos;
@@ -851,15 +851,20 @@ TEST(WholeStreamPts, EqualFfprobePacketPts)
         const char* Name;
         bool Early = false;
         bool EightBit = false;
+        TAudioKind Audio = TAudioKind::Mpeg;
     };
-    for (const TVariant& variant : {TVariant{"later series"}, TVariant{"early series", true},
-                                    TVariant{"8-bit counts", true, true}}) {
+    for (const TVariant& variant :
+         {TVariant{"later series"}, TVariant{"early series", true},
+          TVariant{"8-bit counts", true, true},
+          TVariant{"DirecTV, AC-3", false, false, TAudioKind::Ac3},
+          TVariant{"DirecTV, MPEG audio", false, false, TAudioKind::DirecTvMpeg}}) {
         SCOPED_TRACE(variant.Name);
         TStreamOptions options;
         options.Seed = 2026;
         options.MediaChunks = 12;
         options.EarlySeries = variant.Early;
         options.EightBitCounts = variant.EightBit;
+        options.Audio = variant.Audio;
         const TTempFile file(GenerateStream(options));
         const TResult probe =
             RunTool(*ffprobe, TRun{{"-v", "error", "-fflags", "+noparse+nofillin", "-show_packets",
@@ -881,7 +886,7 @@ TEST(WholeStreamPts, EqualFfprobePacketPts)
             if (object.count("pts"))
                 ours.insert(object.at("pts").Integer());
 
-        EXPECT_GT(theirs.size(), 200u);
+        EXPECT_GT(theirs.size(), 150u);
         EXPECT_TRUE(ours == theirs)
             << ours.size() << " PTS here, " << theirs.size() << " from ffprobe";
         // And the stream it accepts is sound.

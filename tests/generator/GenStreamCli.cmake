@@ -61,7 +61,7 @@ expect_usage_error("'2147483648' is not a valid integer value for '--chunks'"
                    --chunks 2147483648 -o "${out}")
 expect_usage_error("invalid value '131072' for '--partial': 0 to 131071"
                    --partial 131072 -o "${out}")
-expect_usage_error("invalid value 'dts' for '--audio': mpeg or ac3" --audio dts -o "${out}")
+expect_usage_error("invalid value 'dts' for '--audio': mpeg, ac3 or directv-mpeg" --audio dts -o "${out}")
 expect_exit(2 --adversarial nothing -o "${out}")
 expect_usage_error("--adversarial takes no options but --seed and --output"
                    --adversarial empty-table --chunks 2 -o "${out}")

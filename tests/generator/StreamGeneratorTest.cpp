@@ -129,7 +129,10 @@ struct TCase {
 
 std::string CaseName(const testing::TestParamInfo<TCase>& info)
 {
-    return std::string(info.param.Audio == TAudioKind::Mpeg ? "Mpeg" : "Ac3") +
+    const TAudioKind audio = info.param.Audio;
+    return std::string(audio == TAudioKind::Mpeg  ? "Mpeg"
+                       : audio == TAudioKind::Ac3 ? "Ac3"
+                                                  : "DirecTvMpeg") +
            (info.param.Early ? "Early" : "Later") + "Seed" + std::to_string(info.param.Seed);
 }
 
@@ -171,13 +174,19 @@ TEST_P(Realistic, MediaChunksKeepTheLayout)
     const std::set<std::uint8_t> videoSubtypes =
         early ? std::set<std::uint8_t>{0x2, 0x6, 0x7, 0x8, 0xA, 0xB, 0xC}
               : std::set<std::uint8_t>{0x2, 0x7, 0x8, 0xA, 0xB, 0xC};
-    const std::set<std::uint8_t> audioSubtypes = audio == TAudioKind::Mpeg
-                                                     ? std::set<std::uint8_t>{0x2, 0x3, 0x4}
-                                                     : std::set<std::uint8_t>{0x2, 0x9};
+    const std::set<std::uint8_t> audioSubtypes =
+        audio == TAudioKind::Mpeg  ? std::set<std::uint8_t>{0x2, 0x3, 0x4}
+        : audio == TAudioKind::Ac3 ? std::set<std::uint8_t>{0x2, 0x9}
+                                   : std::set<std::uint8_t>{0x2, 0x3};
     // MPEG audio: 576 bytes per Layer II frame; AC-3: a 14-byte PES header
-    // and a 1536-byte frame.
-    const std::uint32_t frameSize = audio == TAudioKind::Mpeg ? 576 : 1550;
-    const std::uint8_t frameSubtype = audio == TAudioKind::Mpeg ? 0x4 : 0x9;
+    // and a 1536-byte frame; DirecTV MPEG audio: an 11-byte PES header and
+    // the 576-byte frame.
+    const std::uint32_t frameSize = audio == TAudioKind::Mpeg  ? 576
+                                    : audio == TAudioKind::Ac3 ? 1550
+                                                               : 587;
+    const std::uint8_t frameSubtype = audio == TAudioKind::Mpeg  ? 0x4
+                                      : audio == TAudioKind::Ac3 ? 0x9
+                                                                 : 0x3;
     std::map<std::uint8_t, int> typesSeen;
     std::uint64_t lastTime = 0;
     std::uint32_t openFrame = 0; // bytes of the audio frame that is being continued
@@ -249,9 +258,16 @@ TEST_P(Realistic, MediaChunksKeepTheLayout)
                 EXPECT_TRUE(audioSubtypes.count(header.Subtype))
                     << "audio subtype " << int(header.Subtype);
                 if (header.Subtype == 0x3) {
-                    EXPECT_EQ(header.Size, 16u);
                     EXPECT_TRUE(StartsWith(*chunk, payload, {0x00, 0x00, 0x01, 0xC0}));
-                    EXPECT_TRUE((*chunk)[payload + 6] & 0x80) << "stand-alone PES header";
+                    // Stand-alone recorders: the MPEG-2 form alone; DirecTV:
+                    // the MPEG-1 form and the frame, which may be cut.
+                    if (audio == TAudioKind::DirecTvMpeg) {
+                        EXPECT_LE(header.Size, 587u);
+                        EXPECT_FALSE((*chunk)[payload + 6] & 0x80) << "MPEG-1 PES header";
+                    } else {
+                        EXPECT_EQ(header.Size, 16u);
+                        EXPECT_TRUE((*chunk)[payload + 6] & 0x80) << "stand-alone PES header";
+                    }
                 }
                 if (header.Subtype == 0x9) {
                     EXPECT_TRUE(StartsWith(*chunk, payload, {0x00, 0x00, 0x01, 0xBD}));
@@ -299,14 +315,13 @@ TEST_P(Realistic, FirstMediaChunkHoldsWhatTheDemuxerProbes)
         EXPECT_TRUE(has(AudioType, 0x3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, Realistic,
-                         testing::Values(TCase{1, TAudioKind::Mpeg, false},
-                                         TCase{2, TAudioKind::Mpeg, false},
-                                         TCase{3, TAudioKind::Mpeg, true},
-                                         TCase{4, TAudioKind::Ac3, false},
-                                         TCase{5, TAudioKind::Ac3, true},
-                                         TCase{0xFFFFFFFFFFFFFFFF, TAudioKind::Mpeg, false}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Streams, Realistic,
+    testing::Values(TCase{1, TAudioKind::Mpeg, false}, TCase{2, TAudioKind::Mpeg, false},
+                    TCase{3, TAudioKind::Mpeg, true}, TCase{4, TAudioKind::Ac3, false},
+                    TCase{5, TAudioKind::Ac3, true}, TCase{6, TAudioKind::DirecTvMpeg, false},
+                    TCase{0xFFFFFFFFFFFFFFFF, TAudioKind::Mpeg, false}),
+    CaseName);
 
 void ExpectMasterChunk(const TChunk& master, std::uint64_t partChunks,
                        const std::vector<const TChunk*>& media)
