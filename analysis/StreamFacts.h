@@ -26,8 +26,12 @@ struct TChunkFacts {
     std::uint32_t RecordCount = 0;
     bool EightBitCount = false; // byte 0 alone holds the count
     std::array<std::uint8_t, 4> FirstBytes{};
-    bool Master = false; // opens F5 46 7A BD
-    bool Zero = false;   // a whole chunk of zero bytes
+    bool Master = false;  // opens F5 46 7A BD
+    bool Series3 = false; // a master chunk of the Series 3 layout
+    // A chunk behind a Series 3 master: transport-stream fragments, no record
+    // table, so no count, no records and no problems are told of it.
+    bool Fragments = false;
+    bool Zero = false; // a whole chunk of zero bytes
     // The records of its table by the recorder's count, as far as the chunk
     // holds them (ListableRecords).
     std::size_t Records = 0;

@@ -37,6 +37,8 @@ void TSummaryCollector::ChunkFound(const TChunkFacts& chunk)
     summary_.CutChunks += chunk.Cut() ? 1 : 0;
     // A chunk of zeros is damage, not a count of either width.
     summary_.EightBitChunks += chunk.EightBitCount && !chunk.Zero ? 1 : 0;
+    if (chunk.Series3 && !summary_.Series3Chunk)
+        summary_.Series3Chunk = chunk.Number;
     summary_.Records += static_cast<std::int64_t>(chunk.Records);
 }
 

@@ -47,6 +47,8 @@ struct TStreamSummary {
     std::array<std::int64_t, ProblemTable.size()> Problems{};
     // Where reading failed, when it did: the stream was not read to its end.
     std::optional<TProblem> ReadFailure;
+    // The Series 3 master chunk that ended the walk, when there was one.
+    std::optional<std::int64_t> Series3Chunk;
 
     // Seconds from the first to the last PTS of the video, or of the audio
     // when the video has none.

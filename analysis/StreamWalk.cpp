@@ -214,10 +214,29 @@ void ReportReadError(const TChunkRead& read, TStreamObserver& observer)
     observer.ProblemFound(problem);
 }
 
+// A chunk behind a Series 3 master is counted, not judged.
+TChunkFacts TellFragmentChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
+                              TStreamObserver& observer)
+{
+    TChunkFacts facts;
+    facts.Number = number;
+    facts.FileOffset = ChunkFileOffset(number);
+    facts.Delivered = std::min(delivered, ChunkSize);
+    facts.Fragments = true;
+    if (facts.Delivered >= RecordTableOffset) {
+        std::copy_n(chunk.begin(), facts.FirstBytes.size(), facts.FirstBytes.begin());
+        facts.Master = facts.FirstBytes == MasterChunkSignature;
+        facts.Series3 = facts.Master && facts.Delivered >= 8 &&
+                        MasterChunkVersion(chunk) >= Series3MasterVersion;
+    }
+    observer.ChunkFound(facts);
+    return facts;
+}
+
 } // namespace
 
-void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
-                  TStreamObserver& observer)
+TChunkFacts AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
+                         TStreamObserver& observer)
 {
     TChunkFacts facts;
     facts.Number = number;
@@ -230,6 +249,8 @@ void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivere
         facts.EightBitCount = !HasSixteenBitCount(chunk);
         std::copy_n(chunk.begin(), facts.FirstBytes.size(), facts.FirstBytes.begin());
         facts.Master = facts.FirstBytes == MasterChunkSignature;
+        facts.Series3 = facts.Master && facts.Delivered >= 8 &&
+                        MasterChunkVersion(chunk) >= Series3MasterVersion;
         // A zero record count comes first, so only chunks that start with
         // zeros are scanned.
         facts.Zero = facts.Delivered == ChunkSize && facts.RecordCount == 0 && AllZero(chunk);
@@ -240,6 +261,7 @@ void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivere
     TChunkAnalysis analysis(chunk, facts, observer);
     analysis.ChunkProblems();
     analysis.Records();
+    return facts;
 }
 
 TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
@@ -263,7 +285,15 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
         }
         if (read.Delivered == 0)
             break;
-        AnalyseChunk(chunk, ChunkNumberAt(read.FileOffset), read.Delivered, observer);
+        const std::int64_t number = ChunkNumberAt(read.FileOffset);
+        // The chunks after a Series 3 master chunk hold no record tables to
+        // judge; they are still read, so that a stream called not judged was
+        // read to its end.
+        const TChunkFacts facts = end.Series3Chunk
+                                      ? TellFragmentChunk(chunk, number, read.Delivered, observer)
+                                      : AnalyseChunk(chunk, number, read.Delivered, observer);
+        if (facts.Series3 && !end.Series3Chunk)
+            end.Series3Chunk = facts.Number;
         // A cut chunk ends the stream.
         if (read.Delivered < ChunkSize) {
             ++walked;

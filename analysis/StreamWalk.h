@@ -18,14 +18,19 @@ namespace ravelin {
 // delivered bytes is read. The problems are those of the problem table
 // (analysis/Problems.h) but read-error, which the walk tells. A PES-header record whose first
 // payload bytes lie past the delivered ones is not judged: the cut or the overrun says why.
-void AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
-                  TStreamObserver& observer);
+// Returns the chunk's facts, as told.
+TChunkFacts AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
+                         TStreamObserver& observer);
 
 struct TWalkEnd {
     std::int64_t Chunks = 0; // walked
     // The system's error number when a read failed, which ended the walk
     // with a read-error problem at its chunk; 0 otherwise.
     int ReadError = 0;
+    // The first Series 3 master chunk the walk met, when it met one: the
+    // chunks behind it hold no record tables, and are told as fragment
+    // chunks (TChunkFacts::Fragments), with no records and no problems.
+    std::optional<std::int64_t> Series3Chunk;
 };
 
 // Walks the run's chunks from a stream that is open and started, in order:

@@ -38,4 +38,26 @@ void TCheckPrinter::ProblemFound(const TProblem& problem)
     out_.Append(line);
 }
 
+void TCheckPrinter::Series3Found(std::int64_t chunk)
+{
+    if (json_) {
+        TJsonWriter json(out_);
+        json.BeginObject();
+        if (!file_.empty())
+            json.String("file", file_);
+        json.String("layout", "series-3")
+            .Integer("chunk", chunk)
+            .Integer("file_offset", ChunkFileOffset(chunk))
+            .EndObject();
+        out_.Append('\n');
+        return;
+    }
+    std::string line = file_.empty() ? std::string() : QuoteName(file_) + ": ";
+    line += "chunk " + std::to_string(chunk) + " (file offset " +
+            std::to_string(ChunkFileOffset(chunk)) +
+            "): the Series 3 layout: its chunks hold transport-stream fragments, which are not "
+            "judged\n";
+    out_.Append(line);
+}
+
 } // namespace ravelin

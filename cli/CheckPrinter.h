@@ -29,6 +29,12 @@ public:
     }
 
     void ProblemFound(const TProblem& problem) override;
+    // The one line for a stream of the Series 3 layout, at its master chunk:
+    //
+    //   chunk 0 (file offset 0): the Series 3 layout: its chunks hold
+    //   transport-stream fragments, which are not judged
+    //   {"layout":"series-3","chunk":0,"file_offset":0}
+    void Series3Found(std::int64_t chunk);
     std::int64_t Reported() const noexcept { return reported_; }
 
 private:

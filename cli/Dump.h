@@ -13,7 +13,8 @@ inline constexpr std::string_view ProgramName = "ravelin-dump";
 inline constexpr int ExitListed = 0;
 inline constexpr int ExitFileOrOutput = 1;
 inline constexpr int ExitUsage = 2;
-inline constexpr int ExitProblems = 3; // --check found problems
+inline constexpr int ExitProblems = 3;  // --check found problems
+inline constexpr int ExitNotJudged = 4; // a stream of the Series 3 layout
 
 // "ravelin-dump: <message>" and a line end. As the window's error display
 // does, a period is added when the message is not empty and its last

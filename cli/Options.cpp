@@ -209,9 +209,13 @@ Exit status:
   1  FILE could not be opened or read to its end, or standard output could
      not be written (each says why; a closed pipe ends the listing quietly);
      of several files, any one, and the others are still walked; this
-     wins over 3
+     wins over 3 and 4
   2  a bad option, or a number that is not a valid integer value
   3  --check reported problems (in any of the files)
+  4  a stream has the Series 3 layout, whose chunks hold transport-stream
+     fragments rather than record tables: --check and --summary name it
+     in one line and count, but do not judge, the chunks behind its master
+     chunk; this wins over 3
   130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM; the whole lines made
      so far are written out
 )";

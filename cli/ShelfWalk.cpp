@@ -44,7 +44,8 @@ struct TFileWalk {
     std::string Reason; // the system's, or why a directory stood for nothing
     std::int64_t Problems = 0;
     std::optional<TStreamSummary> Summary;
-    std::optional<std::string> ConvertError; // the offset text's
+    std::optional<std::int64_t> Series3Chunk; // where the Series 3 layout was met
+    std::optional<std::string> ConvertError;  // the offset text's
 };
 
 // A file's messages go to standard error in the files' order, after what
@@ -103,6 +104,8 @@ std::string Verdict(const TFileWalk& walk)
     case TFileWalk::TEnd::NoRecordings: return walk.Reason;
     case TFileWalk::TEnd::Walked: break;
     }
+    if (walk.Series3Chunk)
+        return "the Series 3 layout, not judged";
     if (walk.Problems == 0)
         return "sound";
     return std::to_string(walk.Problems) + (walk.Problems == 1 ? " problem" : " problems");
@@ -150,6 +153,9 @@ TFileWalk TShelfWalk::Walk(const TRecording& file, std::size_t index, std::size_
                     walk.Reason = std::strerror(end.ReadError);
                 }
                 walk.Problems = check.Reported();
+                walk.Series3Chunk = end.Series3Chunk;
+                if (end.Series3Chunk && Options.Check)
+                    check.Series3Found(*end.Series3Chunk);
                 if (Options.Summary)
                     walk.Summary = summary.Summary();
             } else {
@@ -288,6 +294,9 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
     });
     if (unread)
         return ExitFileOrOutput;
+    if (std::any_of(walks.begin(), walks.end(),
+                    [](const TFileWalk& w) { return w.Series3Chunk.has_value(); }))
+        return ExitNotJudged;
     const bool problems =
         std::any_of(walks.begin(), walks.end(), [](const TFileWalk& w) { return w.Problems > 0; });
     return options.Check && problems ? ExitProblems : ExitListed;

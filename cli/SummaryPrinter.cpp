@@ -30,7 +30,8 @@ void PrintJson(TOutputBuffer& out, const TStreamSummary& summary, std::string_vi
         .Integer("master_chunks", summary.MasterChunks)
         .Integer("cut_chunks", summary.CutChunks)
         .Integer("eight_bit_chunks", summary.EightBitChunks)
-        .Integer("records", summary.Records);
+        .Integer("records", summary.Records)
+        .String("layout", summary.Series3Chunk ? "series-3" : "records");
     if (const auto& failure = summary.ReadFailure)
         json.BeginObject("read_error")
             .Integer("chunk", failure->Chunk)
@@ -92,6 +93,10 @@ void PrintText(TOutputBuffer& out, const TStreamSummary& summary)
     if (summary.EightBitChunks > 0)
         text += Format(", %" PRId64 " with 8-bit counts", summary.EightBitChunks);
     text += ")\n";
+    if (summary.Series3Chunk)
+        text += Format("layout    Series 3 from chunk %" PRId64
+                       ": transport-stream fragments, not judged\n",
+                       *summary.Series3Chunk);
     if (const auto& failure = summary.ReadFailure)
         text += Format("read      not to the end: chunk %" PRId64 " (file offset %" PRId64 "): ",
                        failure->Chunk, failure->FileOffset) +
@@ -126,8 +131,17 @@ void PrintText(TOutputBuffer& out, const TStreamSummary& summary)
         byKind += byKind.empty() ? ": " : ", ";
         byKind += std::string(problem.Name) + " " + std::to_string(count);
     }
-    text += problems == 0 ? "\nproblems  none\n"
-                          : "\nproblems  " + std::to_string(problems) + byKind + "\n";
+    // Nothing from a Series 3 master on was judged, so nothing there is
+    // called sound.
+    if (const auto series3 = summary.Series3Chunk; series3 && *series3 == 0)
+        text += "\nproblems  not judged: the Series 3 layout\n";
+    else if (series3)
+        text += "\nproblems  " + (problems == 0 ? std::string("none") : std::to_string(problems)) +
+                " before chunk " + std::to_string(*series3) + ", the Series 3 master" + byKind +
+                "\n";
+    else
+        text += problems == 0 ? "\nproblems  none\n"
+                              : "\nproblems  " + std::to_string(problems) + byKind + "\n";
     out.Append(text);
 }
 

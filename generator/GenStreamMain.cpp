@@ -33,10 +33,11 @@ enum class TOption {
     NoMaster,
     EarlySeries,
     EightBitCounts,
+    Series3,
     Help,
 };
 
-constexpr std::array<TOptionSpec, 10> OptionSpecs{{
+constexpr std::array<TOptionSpec, 11> OptionSpecs{{
     OptionSpec(TOption::Output, 'o', "output", true),
     OptionSpec(TOption::Seed, '\0', "seed", true),
     OptionSpec(TOption::Chunks, '\0', "chunks", true),
@@ -46,6 +47,7 @@ constexpr std::array<TOptionSpec, 10> OptionSpecs{{
     OptionSpec(TOption::NoMaster, '\0', "no-master", false),
     OptionSpec(TOption::EarlySeries, '\0', "early-series", false),
     OptionSpec(TOption::EightBitCounts, '\0', "eight-bit-counts", false),
+    OptionSpec(TOption::Series3, '\0', "series3", false),
     OptionSpec(TOption::Help, 'h', "help", false),
 }};
 
@@ -80,6 +82,8 @@ void PrintUsage(std::FILE* to)
                "                        each frame's record, as DirecTV recorders write it\n"
                "  --early-series        pictures open with a PES-header record (subtype 6)\n"
                "  --eight-bit-counts    the first recorders' chunks: the count in byte 0 alone\n"
+               "  --series3             the Series 3 layout: a master chunk of version 3, then\n"
+               "                        chunks of transport-stream packets, not record tables\n"
                "  --adversarial KIND    write an adversarial stream instead (takes only --seed):\n"
                "                        ",
                to);
@@ -198,6 +202,10 @@ std::optional<std::string> ReadRequest(std::span<const std::string_view> args, T
             break;
         case TOption::EightBitCounts:
             options.EightBitCounts = true;
+            realisticOption = true;
+            break;
+        case TOption::Series3:
+            options.Series3 = true;
             realisticOption = true;
             break;
         case TOption::Help: request.Help = true; return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "generator/MasterChunk.h"
 #include "generator/MediaChunker.h"
+#include "generator/Series3Chunks.h"
 
 #include <algorithm>
 #include <memory>
@@ -33,6 +34,8 @@ std::size_t PartialBytes(const TStreamOptions& options) noexcept
 std::uint64_t WholeChunkCount(const TStreamOptions& options) noexcept
 {
     const std::uint64_t media = MediaChunkCount(options);
+    if (options.Series3)
+        return media + 1;
     if (!options.MasterChunk)
         return media;
     const std::uint64_t mediaPerPart = ChunksPerPart - 1;
@@ -51,6 +54,22 @@ std::uint64_t StreamLength(const TStreamOptions& options) noexcept
 void GenerateStreamChunks(const TStreamOptions& options, const TChunkSink& sink)
 {
     TRandom random(options.Seed);
+    if (options.Series3) {
+        const auto buffer = std::make_unique<TChunk>();
+        const std::span<std::uint8_t, ChunkSize> chunk(*buffer);
+        const std::uint64_t whole = WholeChunkCount(options);
+        BuildSeries3Master(chunk, whole);
+        sink(0, chunk);
+        for (std::uint64_t number = 1; number < whole; ++number) {
+            BuildSeries3Chunk(chunk, random);
+            sink(number, chunk);
+        }
+        if (const std::size_t partial = PartialBytes(options); partial > 0) {
+            BuildSeries3Chunk(chunk, random);
+            sink(whole, chunk.first(partial));
+        }
+        return;
+    }
     TMediaChunker chunker(options, random);
     const auto buffer = std::make_unique<TChunk>();
     const std::span<std::uint8_t, ChunkSize> chunk(*buffer);

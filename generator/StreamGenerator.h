@@ -53,6 +53,9 @@ struct TStreamOptions {
     // 3 clear, byte 1 naming the record that starts the sequence header
     // (FF for none).
     bool EightBitCounts = false;
+    // The Series 3 layout: one master chunk whose bytes 4-7 are 3, then chunks
+    // of transport-stream packets instead of record tables (Series3Chunks.h).
+    bool Series3 = false;
 };
 
 // File length of the stream these options give.

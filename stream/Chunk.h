@@ -114,4 +114,14 @@ constexpr std::size_t ListableRecords(std::uint32_t recordCount, std::size_t del
 inline constexpr std::array<std::uint8_t, 4> MasterChunkSignature{0xF5, 0x46, 0x7A, 0xBD};
 inline constexpr std::int64_t MasterChunkInterval = 4096;
 
+// A master chunk's bytes 4-7, big-endian: 2 in the record-table layout; 3 or
+// more opens a Series 3 stream, whose chunks hold transport-stream fragments
+// and no record tables.
+constexpr std::uint32_t MasterChunkVersion(const TChunk& chunk) noexcept
+{
+    return std::uint32_t{chunk[4]} << 24 | std::uint32_t{chunk[5]} << 16 |
+           std::uint32_t{chunk[6]} << 8 | chunk[7];
+}
+inline constexpr std::uint32_t Series3MasterVersion = 3;
+
 } // namespace ravelin

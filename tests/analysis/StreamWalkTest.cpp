@@ -459,6 +459,64 @@ TEST(StreamWalk, AFailedReadEndsTheWalkWithAReadError)
     EXPECT_TRUE(messages.Shown.empty());
 }
 
+// From a Series 3 master chunk on, chunks are read and counted, never
+// judged: a stream that opens with one tells no record and no problem, even
+// where the record-table reading would find garbage; record-table chunks
+// before such a master are judged as ever.
+TEST(StreamWalk, ASeries3MasterEndsTheJudging)
+{
+    TStreamOptions options;
+    options.MediaChunks = 2;
+    TStreamOptions series3 = options;
+    series3.Series3 = true;
+    series3.TrailingPartialBytes = 3000;
+    const TBytes series3Stream = GenerateStream(series3);
+    // Record chunks, a Series 3 master, then record chunks again (the layout
+    // is not mixed by any recorder: they are fragments too).
+    TBytes mixed = GenerateStream(options);
+    const std::size_t recordChunks = mixed.size() / ChunkSize;
+    mixed.insert(mixed.end(), series3Stream.begin(), series3Stream.begin() + ChunkSize);
+    const TBytes records = GenerateStream(options);
+    mixed.insert(mixed.end(), records.begin(), records.end());
+
+    struct TCase {
+        std::string Name;
+        const TBytes& Stream;
+        std::int64_t Master;
+        std::size_t Chunks;
+    };
+    for (const TCase& c : {TCase{"opens the stream", series3Stream, 0, 4},
+                           TCase{"after record chunks", mixed,
+                                 static_cast<std::int64_t>(recordChunks), 2 * recordChunks + 1}}) {
+        SCOPED_TRACE(c.Name);
+        const TTempFile file(c.Stream);
+        TRecordedMessages messages;
+        const auto run = TRunStream::Open({file.Name()}, "0", messages, nullptr, std::nullopt);
+        ASSERT_NE(run, nullptr);
+        TFound found;
+        const TWalkEnd end = WalkStream(*run, std::nullopt, found);
+        EXPECT_EQ(end.Series3Chunk, c.Master);
+        EXPECT_EQ(end.Chunks, static_cast<std::int64_t>(c.Chunks));
+        ASSERT_EQ(found.Chunks.size(), c.Chunks);
+        // A master chunk where no part begins is still told.
+        if (c.Master == 0)
+            EXPECT_TRUE(found.Texts.empty()) << found.Texts.front();
+        else
+            EXPECT_EQ(found.Texts, std::vector<std::string>{
+                                       "master-chunk-misplaced: a master chunk (F5 46 7A BD) "
+                                       "where no part begins: 3 is not a multiple of 4096"});
+        for (const TChunkFacts& chunk : found.Chunks) {
+            EXPECT_EQ(chunk.Fragments, chunk.Number > c.Master) << chunk.Number;
+            EXPECT_EQ(chunk.Series3, chunk.Number == c.Master) << chunk.Number;
+        }
+        for (const TRecordFacts& record : found.Records)
+            EXPECT_LT(record.ChunkNumber, c.Master);
+        EXPECT_EQ(found.Records.empty(), c.Master == 0);
+    }
+    // A version-2 master is the record-table layout's own.
+    EXPECT_FALSE(Analyse(MasterChunk()).Chunks.at(0).Series3);
+}
+
 TEST(StreamSummary, AddsUpAWalk)
 {
     const auto pesWithPts = [](std::uint8_t id, std::size_t size, std::uint32_t pts) {

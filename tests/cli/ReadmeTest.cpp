@@ -232,6 +232,16 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
     for (const TJsonObject& object : JsonOf({"--check", "--json", cut.Name(), stream.Name()}, 3))
         problems.Add(object);
 
+    // A Series 3 stream is named in its own object, alone or on a shelf.
+    TStreamOptions series3 = options;
+    series3.Series3 = true;
+    const TTempFile layoutStream(GenerateStream(series3));
+    TEmitted layouts;
+    for (const auto& args : {std::vector<std::string>{"--check", "--json", layoutStream.Name()},
+                             {"--check", "--json", "-H", layoutStream.Name()}})
+        for (const TJsonObject& object : JsonOf(args, 4))
+            layouts.Add(object);
+
     // A stream that fails to be read (reading /proc/self/mem at 0 fails)
     // adds the summary's read_error.
     TEmitted summary;
@@ -245,11 +255,12 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
         summary.Add(object);
 
     const std::map<std::string, TDocumented> documented = DocumentedJson();
-    ASSERT_EQ(documented.size(), 4u);
+    ASSERT_EQ(documented.size(), 5u);
     for (const auto& [name, emitted] :
          std::map<std::string, const TEmitted*>{{"chunk", &chunks},
                                                 {"record", &records},
                                                 {"problem", &problems},
+                                                {"layout", &layouts},
                                                 {"summary", &summary}}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(documented.contains(name));

@@ -193,14 +193,19 @@ TEST(Shelf, ADirectoryStandsForTheRecordingsUnderIt)
     EXPECT_EQ(check.Err, "");
 }
 
-// The exit status of a shelf: 3 when a file has problems, 1 when one could
-// not be opened or read (the others are still walked), and 1 wins.
+// The exit status of a shelf: 3 when a file has problems, 4 when one has the
+// Series 3 layout, 1 when one could not be opened or read (the others are
+// still walked); 1 wins over 4, and 4 over 3.
 TEST(Shelf, TheExitStatusSaysTheWorst)
 {
     const TShelf shelf;
     const std::string sound = shelf.Add("sound.ty", Generated(1, 1));
     const std::string cut = shelf.Add("cut.ty", Generated(1, 1, 100));
     const std::string missing = shelf.Path("missing.ty");
+    TStreamOptions options;
+    options.MediaChunks = 1;
+    options.Series3 = true;
+    const std::string series3 = shelf.Add("series3.ty", GenerateStream(options));
     struct TCase {
         std::vector<std::string> Args;
         int Exit;
@@ -210,6 +215,9 @@ TEST(Shelf, TheExitStatusSaysTheWorst)
                                              {{"--check", missing, sound}, 1},
                                              {{"--check", cut, missing}, 1},
                                              {{"--check", cut, "/proc/self/mem"}, 1},
+                                             {{"--check", cut, series3}, 4},
+                                             {{"--check", series3, missing}, 1},
+                                             {{"--summary", sound, series3}, 4},
                                              {{"--summary", cut, sound}, 0}}) {
         SCOPED_TRACE(c.Args[1] + " " + c.Args[2]);
         const TResult result = Dump(c.Args);

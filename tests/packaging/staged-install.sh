@@ -104,7 +104,7 @@ fi
 # Completions: the options each program's --help lists, the values it
 # accepts, file names where a FILE goes.
 completions=$prefix/share/bash-completion/completions
-helpOptions() { "$1" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' | tr ', ' '\n\n' | grep . | LC_ALL=C sort; }
+helpOptions() { "$1" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z0-9-]+' | tr ', ' '\n\n' | grep . | LC_ALL=C sort; }
 touch "$work/stream one.ty"
 complete_words() {
   # complete_words PROGRAM WORD...: what completing the last WORD offers, sorted.
