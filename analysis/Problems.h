@@ -12,6 +12,7 @@ namespace ravelin {
 enum class TProblemKind : std::uint8_t {
     FileCut,
     ReadError,
+    ArchiveDamaged,
     TableTooLarge,
     SequenceIndexWrong,
     MasterChunkMisplaced,
@@ -32,7 +33,7 @@ struct TProblemEntry {
     std::string_view Meaning; // what it means for a recording
 };
 
-inline constexpr std::array<TProblemEntry, 9> ProblemTable{{
+inline constexpr std::array<TProblemEntry, 10> ProblemTable{{
     {TProblemKind::FileCut, "file-cut", TProblemPlace::Chunk, "the stream ends inside this chunk",
      "the recording was cut short, by an interrupted copy or a full disk; what the last chunk "
      "held past the end is lost"},
@@ -40,6 +41,12 @@ inline constexpr std::array<TProblemEntry, 9> ProblemTable{{
      "reading the stream failed inside this chunk (an input/output error, not its end)",
      "the disk or the copy fails here: this chunk and all that follows were not read, and the "
      "recording may go on past them"},
+    {TProblemKind::ArchiveDamaged, "archive-damaged", TProblemPlace::Chunk,
+     "a .tmf archive whose members stop short: a member cut short, a header that is not a tar "
+     "header (its checksum or size field wrong), or no .ty member at all; told at the chunk "
+     "where the stream ends, with where the damage lies in the archive",
+     "the archive was cut or overwritten: the stream ends there, and the recording's parts "
+     "behind the damage, if any, are not read"},
     {TProblemKind::TableTooLarge, "table-too-large", TProblemPlace::Chunk,
      "record count above 8191 in a chunk that is not a master chunk (master: first bytes F5 46 "
      "7A BD)",

@@ -18,9 +18,11 @@ namespace ravelin {
 
 // What one chunk of a stream is, as far as its first bytes and length tell.
 struct TChunkFacts {
-    std::int64_t Number = 0;     // counted from the start of the stream
-    std::int64_t FileOffset = 0; // 131072 * Number
-    std::size_t Delivered = 0;   // bytes of the chunk the file holds
+    std::int64_t Number = 0; // counted from the start of the stream
+    // Where it starts in the file: 131072 * Number in a .ty file, behind a
+    // member's tar header in a .tmf archive.
+    std::int64_t FileOffset = 0;
+    std::size_t Delivered = 0; // bytes of the chunk the file holds
     // The record count as the recorder wrote it (RecorderRecordCount) and
     // bytes 0-3; zero when the file holds fewer than 4 bytes of the chunk.
     std::uint32_t RecordCount = 0;
@@ -39,11 +41,18 @@ struct TChunkFacts {
     bool Cut() const noexcept { return Delivered < ChunkSize; }
 };
 
+// A chunk by its number and where it starts in the file.
+struct TChunkAt {
+    std::int64_t Number = 0;
+    std::int64_t FileOffset = 0;
+};
+
 // One record of a chunk's table, decoded.
 struct TRecordFacts {
     std::int64_t ChunkNumber = 0;
     std::int64_t ChunkFileOffset = 0;
     std::size_t Index = 0;
+    std::int64_t HeaderOffset = 0; // in the file
     TRecordHeader Header;
     // Chunk offset of the payload, for audio and video: the table's end plus
     // the sizes of the audio and video records before this one.
@@ -52,7 +61,6 @@ struct TRecordFacts {
     std::optional<std::uint64_t> Pts; // from the PES header the payload begins with
 
     TRecordKind Kind() const noexcept { return RecordKind(Header.Type, Header.Subtype); }
-    std::int64_t HeaderOffset() const noexcept { return HeaderFileOffset(ChunkFileOffset, Index); }
 };
 
 struct TProblem {

@@ -2,6 +2,7 @@
 
 #include "analysis/StreamFacts.h"
 #include "lines/RecordKind.h"
+#include "stream/TarArchive.h"
 
 #include <array>
 #include <cstddef>
@@ -47,8 +48,10 @@ struct TStreamSummary {
     std::array<std::int64_t, ProblemTable.size()> Problems{};
     // Where reading failed, when it did: the stream was not read to its end.
     std::optional<TProblem> ReadFailure;
-    // The Series 3 master chunk that ended the walk, when there was one.
+    // The first Series 3 master chunk, when there was one.
     std::optional<std::int64_t> Series3Chunk;
+    // A .tmf archive's members, which the walk's source knows, not the walk.
+    std::optional<TArchiveContents> Archive;
 
     // Seconds from the first to the last PTS of the video, or of the audio
     // when the video has none.

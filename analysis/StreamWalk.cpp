@@ -40,8 +40,9 @@ std::string Number(std::int64_t value)
 
 class TChunkAnalysis {
 public:
-    TChunkAnalysis(const TChunk& chunk, const TChunkFacts& facts, TStreamObserver& observer)
-        : chunk_(chunk), facts_(facts), observer_(observer)
+    TChunkAnalysis(const TChunk& chunk, const TChunkPlace& place, const TChunkFacts& facts,
+                   TStreamObserver& observer)
+        : chunk_(chunk), place_(place), facts_(facts), observer_(observer)
     {
     }
 
@@ -73,6 +74,7 @@ public:
             record.ChunkNumber = facts_.Number;
             record.ChunkFileOffset = facts_.FileOffset;
             record.Index = index;
+            record.HeaderOffset = place_.HeaderOffset(index);
             record.Header = DecodeRecordHeader(chunk_, index);
             record.Cursor = cursor;
             record.TimestampNs = RecordTimestamp(record.Header);
@@ -191,36 +193,53 @@ private:
         problem.Chunk = facts_.Number;
         problem.FileOffset = facts_.FileOffset;
         problem.Index = record.Index;
-        problem.HeaderOffset = record.HeaderOffset();
+        problem.HeaderOffset = record.HeaderOffset;
         problem.Detail = std::move(detail);
         observer_.ProblemFound(problem);
     }
 
     const TChunk& chunk_;
+    const TChunkPlace& place_;
     const TChunkFacts& facts_;
     TStreamObserver& observer_;
 };
 
 // The chunk whose read failed is not walked: only where it failed is told.
-void ReportReadError(const TChunkRead& read, TStreamObserver& observer)
+void ReportReadError(const TChunkRead& read, const TChunkPlace& place, TStreamObserver& observer)
 {
     TProblem problem;
     problem.Kind = TProblemKind::ReadError;
-    problem.Chunk = ChunkNumberAt(read.FileOffset);
-    problem.FileOffset = read.FileOffset;
+    problem.Chunk = place.Number;
+    problem.FileOffset = place.FileOffsetAt();
     problem.Detail = std::string(std::strerror(read.Error)) + " after " +
                      Number(static_cast<std::int64_t>(read.Delivered)) + " of the chunk's " +
                      Number(ChunkBytes) + " bytes";
     observer.ProblemFound(problem);
 }
 
+// An archive whose members stop short of its end (a cut member, a header
+// that is not one) is told where the stream ends: at the chunk that holds,
+// or would hold, the stream's next byte, and where in the file the damage is.
+void ReportArchiveDamage(const TArchiveContents& archive, std::int64_t streamLength,
+                         TStreamObserver& observer)
+{
+    if (!archive.Damage)
+        return;
+    TProblem problem;
+    problem.Kind = TProblemKind::ArchiveDamaged;
+    problem.Chunk = ChunkNumberAt(streamLength);
+    problem.FileOffset = archive.Damage->FileOffset;
+    problem.Detail = archive.Damage->Detail;
+    observer.ProblemFound(problem);
+}
+
 // A chunk behind a Series 3 master is counted, not judged.
-TChunkFacts TellFragmentChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
+TChunkFacts TellFragmentChunk(const TChunk& chunk, const TChunkPlace& place, std::size_t delivered,
                               TStreamObserver& observer)
 {
     TChunkFacts facts;
-    facts.Number = number;
-    facts.FileOffset = ChunkFileOffset(number);
+    facts.Number = place.Number;
+    facts.FileOffset = place.FileOffsetAt();
     facts.Delivered = std::min(delivered, ChunkSize);
     facts.Fragments = true;
     if (facts.Delivered >= RecordTableOffset) {
@@ -235,12 +254,12 @@ TChunkFacts TellFragmentChunk(const TChunk& chunk, std::int64_t number, std::siz
 
 } // namespace
 
-TChunkFacts AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
+TChunkFacts AnalyseChunk(const TChunk& chunk, const TChunkPlace& place, std::size_t delivered,
                          TStreamObserver& observer)
 {
     TChunkFacts facts;
-    facts.Number = number;
-    facts.FileOffset = ChunkFileOffset(number);
+    facts.Number = place.Number;
+    facts.FileOffset = place.FileOffsetAt();
     facts.Delivered = std::min(delivered, ChunkSize);
     // Fewer than 4 bytes hold no record count: the rest of the buffer is an
     // earlier chunk's.
@@ -258,7 +277,7 @@ TChunkFacts AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t d
     }
     observer.ChunkFound(facts);
 
-    TChunkAnalysis analysis(chunk, facts, observer);
+    TChunkAnalysis analysis(chunk, place, facts, observer);
     analysis.ChunkProblems();
     analysis.Records();
     return facts;
@@ -273,33 +292,37 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
         // A stop (Ctrl-C) between chunks ends the walk as a stop inside one does.
         if (walked > 0 && !stream.KeepGoing(walked))
             break;
-        const auto [chunk, read] = stream.Next(walked);
+        const auto [chunk, read, place] = stream.Next(walked);
         // A read the run's hook cut short is no cut file: its chunk is not
         // told, and the walk ends.
         if (read.Stopped)
             break;
         if (read.Error != 0) {
-            ReportReadError(read, observer);
+            ReportReadError(read, place, observer);
             end.ReadError = read.Error;
             break;
         }
-        if (read.Delivered == 0)
+        if (read.Delivered == 0) {
+            end.StreamEnded = true;
             break;
-        const std::int64_t number = ChunkNumberAt(read.FileOffset);
+        }
         // The chunks after a Series 3 master chunk hold no record tables to
         // judge; they are still read, so that a stream called not judged was
         // read to its end.
-        const TChunkFacts facts = end.Series3Chunk
-                                      ? TellFragmentChunk(chunk, number, read.Delivered, observer)
-                                      : AnalyseChunk(chunk, number, read.Delivered, observer);
-        if (facts.Series3 && !end.Series3Chunk)
-            end.Series3Chunk = facts.Number;
+        const TChunkFacts facts = end.Series3Master
+                                      ? TellFragmentChunk(chunk, place, read.Delivered, observer)
+                                      : AnalyseChunk(chunk, place, read.Delivered, observer);
+        if (facts.Series3 && !end.Series3Master)
+            end.Series3Master = TChunkAt{facts.Number, facts.FileOffset};
         // A cut chunk ends the stream.
         if (read.Delivered < ChunkSize) {
             ++walked;
+            end.StreamEnded = true;
             break;
         }
     }
+    if (const TArchiveContents* archive = stream.Archive(); archive && end.StreamEnded)
+        ReportArchiveDamage(*archive, archive->StreamLength(), observer);
     return end;
 }
 

@@ -11,16 +11,23 @@
 
 namespace ravelin {
 
-// Tells the observer everything chunk `number` of a stream holds, of which
+// Tells the observer everything a chunk of a stream holds, of which
 // the file delivered the first `delivered` bytes (1 to 131072): the chunk's
 // facts, its problems, then each record the listing would show with its
 // decoded timestamp and PTS, and the record's problems. Nothing outside the
 // delivered bytes is read. The problems are those of the problem table
-// (analysis/Problems.h) but read-error, which the walk tells. A PES-header record whose first
-// payload bytes lie past the delivered ones is not judged: the cut or the overrun says why.
-// Returns the chunk's facts, as told.
-TChunkFacts AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
+// (analysis/Problems.h) but read-error and archive-damaged, which the walk
+// tells. A PES-header record whose first payload bytes lie past the
+// delivered ones is not judged: the cut or the overrun says why. Returns the
+// chunk's facts, as told.
+TChunkFacts AnalyseChunk(const TChunk& chunk, const TChunkPlace& place, std::size_t delivered,
                          TStreamObserver& observer);
+// Chunk `number` of a .ty file.
+inline TChunkFacts AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
+                                TStreamObserver& observer)
+{
+    return AnalyseChunk(chunk, TChunkPlace{number, nullptr}, delivered, observer);
+}
 
 struct TWalkEnd {
     std::int64_t Chunks = 0; // walked
@@ -30,14 +37,19 @@ struct TWalkEnd {
     // The first Series 3 master chunk the walk met, when it met one: the
     // chunks behind it hold no record tables, and are told as fragment
     // chunks (TChunkFacts::Fragments), with no records and no problems.
-    std::optional<std::int64_t> Series3Chunk;
+    std::optional<TChunkAt> Series3Master;
+    // The walk reached the end of the stream: no count, stop or failed read
+    // ended it first.
+    bool StreamEnded = false;
 };
 
 // Walks the run's chunks from a stream that is open and started, in order:
 // `count` chunks, or every chunk to the end of the stream when there is no
 // count. The walk ends at the end of the stream, where a read failed (told
 // as a read-error problem of that chunk, which is not walked), and where
-// the run's progress hook stopped it, before the chunk being read.
+// the run's progress hook stopped it, before the chunk being read. At the
+// end of a .tmf archive's stream, damage to the archive is told as an
+// archive-damaged problem.
 TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
                     TStreamObserver& observer);
 

@@ -78,7 +78,7 @@ int Run(std::string_view mode, std::string_view fileName)
     TOutputBuffer* const out = mode == "write" ? &output : nullptr;
     std::uint64_t sum = 0;
     for (std::int64_t index = 0;; ++index) {
-        const auto [chunk, read] = chunks->Next(index);
+        const auto [chunk, read, place] = chunks->Next(index);
         if (read.Delivered < RecordTableOffset)
             break;
         sum += touch ? TouchChunk(chunk, read.Delivered, out) : chunk[0];

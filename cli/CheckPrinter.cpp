@@ -38,7 +38,7 @@ void TCheckPrinter::ProblemFound(const TProblem& problem)
     out_.Append(line);
 }
 
-void TCheckPrinter::Series3Found(std::int64_t chunk)
+void TCheckPrinter::Series3Found(const TChunkAt& master)
 {
     if (json_) {
         TJsonWriter json(out_);
@@ -46,15 +46,15 @@ void TCheckPrinter::Series3Found(std::int64_t chunk)
         if (!file_.empty())
             json.String("file", file_);
         json.String("layout", "series-3")
-            .Integer("chunk", chunk)
-            .Integer("file_offset", ChunkFileOffset(chunk))
+            .Integer("chunk", master.Number)
+            .Integer("file_offset", master.FileOffset)
             .EndObject();
         out_.Append('\n');
         return;
     }
     std::string line = file_.empty() ? std::string() : QuoteName(file_) + ": ";
-    line += "chunk " + std::to_string(chunk) + " (file offset " +
-            std::to_string(ChunkFileOffset(chunk)) +
+    line += "chunk " + std::to_string(master.Number) + " (file offset " +
+            std::to_string(master.FileOffset) +
             "): the Series 3 layout: its chunks hold transport-stream fragments, which are not "
             "judged\n";
     out_.Append(line);

@@ -34,7 +34,7 @@ public:
     //   chunk 0 (file offset 0): the Series 3 layout: its chunks hold
     //   transport-stream fragments, which are not judged
     //   {"layout":"series-3","chunk":0,"file_offset":0}
-    void Series3Found(std::int64_t chunk);
+    void Series3Found(const TChunkAt& master);
     std::int64_t Reported() const noexcept { return reported_; }
 
 private:

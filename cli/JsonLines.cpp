@@ -129,8 +129,8 @@ void AppendJsonString(TOutputBuffer& out, std::string_view text)
 void TJsonLinesWriter::ChunkShown(const TChunkShown& chunk)
 {
     THexText hex;
-    Member(out_, "{\"chunk\":", ChunkNumberAt(chunk.FileOffset));
-    Member(out_, ",\"file_offset\":", chunk.FileOffset);
+    Member(out_, "{\"chunk\":", chunk.Place.Number);
+    Member(out_, ",\"file_offset\":", chunk.Place.FileOffsetAt());
     Member(out_, ",\"records\":", std::int64_t{chunk.RecordCount});
     Member(out_, ",\"recorder_records\":", std::int64_t{chunk.RecorderCount});
     Member(out_, ",\"first_bytes\":", HexText(chunk.FirstBytes, hex));
@@ -144,21 +144,21 @@ void TJsonLinesWriter::RecordShown(const TRecordShown& record)
     const TRecordLine& line = record.Line;
     THexText hex;
 
-    Member(out_, "{\"chunk\":", ChunkNumberAt(record.ChunkFileOffset));
+    Member(out_, "{\"chunk\":", record.Place.Number);
     Member(out_, ",\"index\":", static_cast<std::int64_t>(record.Index));
     Member(out_, ",\"type\":", std::int64_t{header.Type});
     Member(out_, ",\"subtype\":", std::int64_t{header.Subtype});
     Member(out_, ",\"size\":", std::int64_t{header.Size});
     Member(out_, ",\"kind\":", line.Kind.Name());
     Member(out_, ",\"header\":", HexText(header.Raw, hex));
-    Member(out_, ",\"header_offset\":", HeaderFileOffset(record.ChunkFileOffset, record.Index));
+    Member(out_, ",\"header_offset\":", record.Place.HeaderOffset(record.Index));
     Member(out_, ",\"timestamp_ns\":", RecordTimestamp(header));
     if (IsInlineRecord(header)) {
         const auto data = InlineData(header);
         Member(out_, ",\"inline_data\":", HexText(data, hex));
     }
     if (IsAudioOrVideo(header.Type)) {
-        Member(out_, ",\"payload_offset\":", record.ChunkFileOffset + record.Cursor);
+        Member(out_, ",\"payload_offset\":", record.Place.FileOffsetAt(record.Cursor));
         Member(out_, ",\"payload_start\":", PayloadStart(line.Window, hex));
         if (const auto pts = RecordPts(header, record.Payload))
             Member(out_, ",\"pts\":", *pts);

@@ -71,6 +71,13 @@ TJsonWriter& TJsonWriter::String(std::string_view key, std::string_view text)
     return *this;
 }
 
+TJsonWriter& TJsonWriter::Boolean(std::string_view key, bool value)
+{
+    Key(key);
+    out_.Append(value ? std::string_view("true") : std::string_view("false"));
+    return *this;
+}
+
 TJsonWriter& TJsonWriter::Fixed3(std::string_view key, double value)
 {
     Key(key);

@@ -44,8 +44,8 @@ struct TFileWalk {
     std::string Reason; // the system's, or why a directory stood for nothing
     std::int64_t Problems = 0;
     std::optional<TStreamSummary> Summary;
-    std::optional<std::int64_t> Series3Chunk; // where the Series 3 layout was met
-    std::optional<std::string> ConvertError;  // the offset text's
+    std::optional<TChunkAt> Series3Master;   // where the Series 3 layout was met
+    std::optional<std::string> ConvertError; // the offset text's
 };
 
 // A file's messages go to standard error in the files' order, after what
@@ -104,7 +104,7 @@ std::string Verdict(const TFileWalk& walk)
     case TFileWalk::TEnd::NoRecordings: return walk.Reason;
     case TFileWalk::TEnd::Walked: break;
     }
-    if (walk.Series3Chunk)
+    if (walk.Series3Master)
         return "the Series 3 layout, not judged";
     if (walk.Problems == 0)
         return "sound";
@@ -153,11 +153,14 @@ TFileWalk TShelfWalk::Walk(const TRecording& file, std::size_t index, std::size_
                     walk.Reason = std::strerror(end.ReadError);
                 }
                 walk.Problems = check.Reported();
-                walk.Series3Chunk = end.Series3Chunk;
-                if (end.Series3Chunk && Options.Check)
-                    check.Series3Found(*end.Series3Chunk);
-                if (Options.Summary)
+                walk.Series3Master = end.Series3Master;
+                if (end.Series3Master && Options.Check)
+                    check.Series3Found(*end.Series3Master);
+                if (Options.Summary) {
                     walk.Summary = summary.Summary();
+                    if (const TArchiveContents* archive = stream->Archive())
+                        walk.Summary->Archive = *archive;
+                }
             } else {
                 walk.End = TFileWalk::TEnd::NotOpened;
                 walk.Reason = messages.Reason;
@@ -295,7 +298,7 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
     if (unread)
         return ExitFileOrOutput;
     if (std::any_of(walks.begin(), walks.end(),
-                    [](const TFileWalk& w) { return w.Series3Chunk.has_value(); }))
+                    [](const TFileWalk& w) { return w.Series3Master.has_value(); }))
         return ExitNotJudged;
     const bool problems =
         std::any_of(walks.begin(), walks.end(), [](const TFileWalk& w) { return w.Problems > 0; });

@@ -31,7 +31,20 @@ void PrintJson(TOutputBuffer& out, const TStreamSummary& summary, std::string_vi
         .Integer("cut_chunks", summary.CutChunks)
         .Integer("eight_bit_chunks", summary.EightBitChunks)
         .Integer("records", summary.Records)
-        .String("layout", summary.Series3Chunk ? "series-3" : "records");
+        .String("layout", summary.Series3Chunk ? "series-3" : "records")
+        .String("form", summary.Archive ? "tmf" : "ty");
+    if (const auto& archive = summary.Archive) {
+        json.BeginArray("members");
+        for (const TArchiveMember& member : archive->Members)
+            json.BeginObject()
+                .String("name", member.Name)
+                .Integer("size", member.Size)
+                .Integer("file_offset", member.FileOffset)
+                .Integer("held", member.Held)
+                .Boolean("part", member.Part)
+                .EndObject();
+        json.EndArray();
+    }
     if (const auto& failure = summary.ReadFailure)
         json.BeginObject("read_error")
             .Integer("chunk", failure->Chunk)
@@ -85,6 +98,26 @@ std::string MediaRow(const char* kind, const TMediaTotals& media)
                   PtsTime(media.PtsMin).c_str(), PtsTime(media.PtsMax).c_str());
 }
 
+// One line a member: its name, size and place, and for a part the chunks
+// of the stream it holds.
+std::string ArchiveLines(const TArchiveContents& archive)
+{
+    std::string text;
+    for (const TArchiveMember& member : archive.Members) {
+        text += (text.empty() ? "archive   " : "          ") + EscapeControls(member.Name);
+        text += Format(": %" PRId64 " bytes at %" PRId64, member.Size, member.FileOffset);
+        if (member.Held < member.Size)
+            text += Format(", cut to %" PRId64, member.Held);
+        if (member.Part && member.Held > 0)
+            text += Format(", chunks %" PRId64 "-%" PRId64, ChunkNumberAt(member.StreamOffset),
+                           ChunkNumberAt(member.StreamOffset + member.Held - 1));
+        text += "\n";
+    }
+    if (archive.Members.empty())
+        text = "archive   no members\n";
+    return text;
+}
+
 void PrintText(TOutputBuffer& out, const TStreamSummary& summary)
 {
     std::string text;
@@ -93,6 +126,8 @@ void PrintText(TOutputBuffer& out, const TStreamSummary& summary)
     if (summary.EightBitChunks > 0)
         text += Format(", %" PRId64 " with 8-bit counts", summary.EightBitChunks);
     text += ")\n";
+    if (const auto& archive = summary.Archive)
+        text += ArchiveLines(*archive);
     if (summary.Series3Chunk)
         text += Format("layout    Series 3 from chunk %" PRId64
                        ": transport-stream fragments, not judged\n",

@@ -114,7 +114,7 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
         } else if (!stream->KeepGoing(chunkCounter_)) {
             throw EAbort("");
         }
-        const auto [chunk, read] = stream->Next(chunkCounter_);
+        const auto [chunk, read, place] = stream->Next(chunkCounter_);
         // A stop is not the stream's end: what the cut read brought is not shown.
         if (read.Stopped)
             throw EAbort("");
@@ -135,7 +135,7 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
         targets.FirstBytesLabel.SetCaption(FirstBytesCaption(firstBytes));
         if (targets.Observer)
             targets.Observer->ChunkShown(
-                {read.FileOffset,
+                {place,
                  RecordCount(chunk),
                  RecorderRecordCount(chunk),
                  {firstBytes[0], firstBytes[1], firstBytes[2], firstBytes[3]},
@@ -160,7 +160,7 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
                         view.SetColour(span.Colour);
                     }
                 if (targets.Observer)
-                    targets.Observer->RecordShown({read.FileOffset, index, header, cursor, line,
+                    targets.Observer->RecordShown({place, index, header, cursor, line,
                                                    DeliveredFrom(chunk, cursor, read.Delivered)});
             }
             if (IsAudioOrVideo(header.Type))

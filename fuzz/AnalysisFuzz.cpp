@@ -9,6 +9,7 @@
 #include "analysis/StreamWalk.h"
 #include "base/IntegerText.h"
 #include "run/RunStream.h"
+#include "stream/TarArchive.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -59,7 +60,12 @@ public:
     {
         Require(!cutSeen_); // a cut chunk is the last
         Require(chunk.Number == nextChunk_++);
-        Require(chunk.FileOffset == chunk.Number * static_cast<std::int64_t>(ChunkSize));
+        // A .ty's chunk lies at its stream offset, an archive's behind tar headers.
+        const std::int64_t streamOffset = chunk.Number * static_cast<std::int64_t>(ChunkSize);
+        Require(chunk.FileOffset == streamOffset ||
+                (chunk.FileOffset > streamOffset && chunk.FileOffset % TarBlockSize == 0 &&
+                 chunk.FileOffset > lastFileOffset_));
+        lastFileOffset_ = chunk.FileOffset;
         Require(chunk.Delivered >= 1 && chunk.Delivered <= ChunkSize);
         Require(chunk.Records == ListableRecords(chunk.RecordCount, chunk.Delivered));
         Require(!chunk.Zero || (!chunk.Cut() && chunk.RecordCount == 0));
@@ -111,6 +117,19 @@ public:
 
     void ProblemFound(const TProblem& problem) override
     {
+        // Archive damage is told where the stream ended, after its last chunk
+        // or inside it, and at the damage's place in the file.
+        if (problem.Kind == TProblemKind::ArchiveDamaged) {
+            Require(!archiveDamaged_ && problem.Chunk >= 0 && problem.Chunk <= nextChunk_ &&
+                    problem.FileOffset >= 0 && !problem.Detail.empty());
+            archiveDamaged_ = true;
+            ++Problems[static_cast<std::size_t>(problem.Kind)];
+            if (keepEvents_)
+                Events.emplace_back(2 + static_cast<int>(problem.Kind), problem.Chunk,
+                                    problem.FileOffset, 0, problem.Detail);
+            return;
+        }
+        Require(!archiveDamaged_);
         Require(Chunks > 0 && problem.Chunk == chunk_.Number);
         Require(problem.FileOffset == chunk_.FileOffset);
         Require(!problem.Detail.empty());
@@ -119,7 +138,7 @@ public:
             // It follows the record it belongs to.
             Require(recordsSeen_ && problem.Index == record_.Index);
             Require(problem.Index < chunk_.Records);
-            Require(problem.HeaderOffset == record_.HeaderOffset());
+            Require(problem.HeaderOffset == record_.HeaderOffset);
             const bool media = IsAudioOrVideo(record_.Header.Type);
             switch (problem.Kind) {
             case TProblemKind::PayloadOverrun:
@@ -179,6 +198,8 @@ private:
     std::size_t nextRecord_ = 0;
     bool recordsSeen_ = false;
     bool cutSeen_ = false;
+    bool archiveDamaged_ = false;
+    std::int64_t lastFileOffset_ = -1;
     int lastChunkProblem_ = -1;
     std::int64_t cursor_ = 0;
     std::map<std::int64_t, bool> overrunSeen_;

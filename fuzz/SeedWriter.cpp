@@ -16,6 +16,7 @@
 #include "fuzz/StreamInputs.h"
 
 #include "generator/StreamGenerator.h"
+#include "generator/TmfArchive.h"
 
 #include <algorithm>
 #include <array>
@@ -113,6 +114,18 @@ int main(int argc, char** argv)
     for (const auto& [name, header] : displayModes)
         written &= Write(out / "display_run" / (name + ".ty"), Seed(header, realistic));
     written &= Write(out / "analysis" / "realistic-pipe.ty", Seed(walkPipe, realistic));
+    // A master and two media chunks in a .tmf archive of two members, each
+    // header inside the first 4 KiB of its 128 KiB of the file, which the
+    // seed gives (and the first tables), within the target's 16 KiB.
+    TStreamOptions archived;
+    archived.Seed = 3;
+    archived.MediaChunks = 2;
+    const TTmfOptions members{2 * ChunkBytes};
+    const std::vector<std::uint8_t> archive = GenerateTmfArchive(archived, members);
+    for (const auto& [name, settings] :
+         {std::pair{"archive.tmf", walkFile}, {"archive-pipe.tmf", walkPipe}})
+        written &= Write(out / "analysis" / name,
+                         fuzz::Framed(settings, fuzz::FramedStream(archive, 4352)));
     for (const auto& [name, stream] : streams) {
         written &= Write(out / "display_run" / (name + ".ty"), Seed(fuzz::ListEverything, stream));
         if (name == AdversarialKindName(TAdversarialKind::EmptyTable))

@@ -3,6 +3,7 @@
 #include "base/CommandLine.h"
 #include "base/IntegerText.h"
 #include "generator/StreamGenerator.h"
+#include "generator/TmfArchive.h"
 
 #include <array>
 #include <cstddef>
@@ -34,10 +35,12 @@ enum class TOption {
     EarlySeries,
     EightBitCounts,
     Series3,
+    Tmf,
+    MemberBytes,
     Help,
 };
 
-constexpr std::array<TOptionSpec, 11> OptionSpecs{{
+constexpr std::array<TOptionSpec, 13> OptionSpecs{{
     OptionSpec(TOption::Output, 'o', "output", true),
     OptionSpec(TOption::Seed, '\0', "seed", true),
     OptionSpec(TOption::Chunks, '\0', "chunks", true),
@@ -48,6 +51,8 @@ constexpr std::array<TOptionSpec, 11> OptionSpecs{{
     OptionSpec(TOption::EarlySeries, '\0', "early-series", false),
     OptionSpec(TOption::EightBitCounts, '\0', "eight-bit-counts", false),
     OptionSpec(TOption::Series3, '\0', "series3", false),
+    OptionSpec(TOption::Tmf, '\0', "tmf", false),
+    OptionSpec(TOption::MemberBytes, '\0', "member-bytes", true),
     OptionSpec(TOption::Help, 'h', "help", false),
 }};
 
@@ -84,6 +89,9 @@ void PrintUsage(std::FILE* to)
                "  --eight-bit-counts    the first recorders' chunks: the count in byte 0 alone\n"
                "  --series3             the Series 3 layout: a master chunk of version 3, then\n"
                "                        chunks of transport-stream packets, not record tables\n"
+               "  --tmf                 a .tmf archive: showing.xml, then the stream in .ty\n"
+               "                        members of 512 MiB each\n"
+               "  --member-bytes N      with --tmf, .ty members of N bytes (1-2147483647)\n"
                "  --adversarial KIND    write an adversarial stream instead (takes only --seed):\n"
                "                        ",
                to);
@@ -107,6 +115,7 @@ int Fail(const std::string& message)
 
 struct TRequest {
     TStreamOptions Stream;
+    std::optional<TTmfOptions> Tmf;
     std::optional<TAdversarialKind> Adversarial;
     std::string Output;
     bool Help = false;
@@ -208,6 +217,20 @@ std::optional<std::string> ReadRequest(std::span<const std::string_view> args, T
             options.Series3 = true;
             realisticOption = true;
             break;
+        case TOption::Tmf:
+            if (!request.Tmf)
+                request.Tmf.emplace();
+            realisticOption = true;
+            break;
+        case TOption::MemberBytes:
+            error = ReadNumber(argument, LargestNumber, number);
+            if (!request.Tmf)
+                request.Tmf.emplace();
+            request.Tmf->MemberBytes = number;
+            if (!error && number == 0)
+                error = InvalidValue(argument, "1 to 2147483647");
+            realisticOption = true;
+            break;
         case TOption::Help: request.Help = true; return std::nullopt;
         }
         if (error)
@@ -230,6 +253,8 @@ bool Write(const TRequest& request)
             out.write(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<std::streamsize>(bytes.size()));
             written = static_cast<bool>(out);
+        } else if (request.Tmf) {
+            written = WriteTmfArchive(request.Stream, *request.Tmf, out);
         } else {
             written = WriteStream(request.Stream, out);
         }

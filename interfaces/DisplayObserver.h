@@ -2,6 +2,7 @@
 
 #include "lines/RecordLine.h"
 #include "stream/RecordHeader.h"
+#include "stream/StreamMap.h"
 
 #include <array>
 #include <cstddef>
@@ -13,7 +14,7 @@ namespace ravelin {
 // What a Display run reports of each chunk it shows, for front ends that say
 // more than the two labels (the terminal tool's JSON output).
 struct TChunkShown {
-    std::int64_t FileOffset = 0;     // where the chunk starts in the file
+    TChunkPlace Place;               // its number, and where it lies in the file
     std::uint32_t RecordCount = 0;   // bytes 0-1, as the window's label shows it
     std::uint32_t RecorderCount = 0; // as the recorder wrote it (RecorderRecordCount)
     std::array<std::uint8_t, 4> FirstBytes{};
@@ -21,7 +22,7 @@ struct TChunkShown {
 };
 
 struct TRecordShown {
-    std::int64_t ChunkFileOffset = 0;
+    TChunkPlace Place; // the chunk's
     std::size_t Index = 0;
     const TRecordHeader& Header;
     std::int64_t Cursor; // chunk offset of the payload (audio and video)

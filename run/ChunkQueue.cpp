@@ -6,19 +6,22 @@ TQueuedChunk TChunkQueue::Next(std::int64_t index)
 {
     TChunk& first = (*chunks_)[0].Bytes;
     TChunk& second = (*chunks_)[1].Bytes;
+    const auto queued = [this](const TChunk& chunk, const TChunkRead& read) {
+        return TQueuedChunk{chunk, read, {ChunkNumberAt(read.StreamOffset), source_.Map()}};
+    };
     if (ahead_ && aheadIndex_ == index) {
         const TChunkRead read = *ahead_;
         ahead_.reset();
-        return {second, read};
+        return queued(second, read);
     }
     ahead_.reset();
     const bool bothAsked = !chunksAsked_ || index + 1 < *chunksAsked_;
     if (const auto both = bothAsked ? source_.ReadTwoWhole(index, first, second) : std::nullopt) {
         ahead_ = (*both)[1];
         aheadIndex_ = index + 1;
-        return {first, (*both)[0]};
+        return queued(first, (*both)[0]);
     }
-    return {first, source_.Read(index, first)};
+    return queued(first, source_.Read(index, first));
 }
 
 } // namespace ravelin

@@ -13,6 +13,8 @@ namespace ravelin {
 struct TQueuedChunk {
     const TChunk& Chunk;
     TChunkRead Read;
+    // Its number and where its bytes lie in the file.
+    TChunkPlace Place;
 };
 
 // A run's chunks in turn, two to a system call where a regular file holds

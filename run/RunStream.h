@@ -38,6 +38,8 @@ public:
     TQueuedChunk Next(std::int64_t index) { return chunks_.Next(index); }
     // Whether the run goes on to its next chunk, once chunksDone are done.
     bool KeepGoing(std::int64_t chunksDone) { return control_->KeepGoing(*source_, chunksDone); }
+    // A .tmf archive's members, as far as they were read; none for a .ty.
+    const TArchiveContents* Archive() const noexcept { return source_->Archive(); }
 
     TRunStream(std::unique_ptr<TRunControl> control, std::unique_ptr<TStreamSource> source);
 

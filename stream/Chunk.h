@@ -79,23 +79,19 @@ constexpr std::int64_t FirstPayloadOffset(std::uint32_t recordCount) noexcept
     return static_cast<std::int64_t>(RecordHeaderOffset(recordCount));
 }
 
-// Chunk positions in the file: chunk k starts at 131072 * k.
+// Chunk positions in the stream: chunk k starts at 131072 * k. In a .ty
+// file these are its file positions; where a .tmf archive holds a stream,
+// TChunkPlace (stream/StreamMap.h) finds them in the archive.
 inline constexpr auto ChunkBytes = static_cast<std::int64_t>(ChunkSize);
 
-constexpr std::int64_t ChunkFileOffset(std::int64_t chunkNumber) noexcept
+constexpr std::int64_t ChunkStreamOffset(std::int64_t chunkNumber) noexcept
 {
     return chunkNumber * ChunkBytes;
 }
 
-constexpr std::int64_t ChunkNumberAt(std::int64_t fileOffset) noexcept
+constexpr std::int64_t ChunkNumberAt(std::int64_t streamOffset) noexcept
 {
-    return fileOffset / ChunkBytes;
-}
-
-// Where record header `index` of the chunk at chunkFileOffset starts in the file.
-constexpr std::int64_t HeaderFileOffset(std::int64_t chunkFileOffset, std::size_t index) noexcept
-{
-    return chunkFileOffset + static_cast<std::int64_t>(RecordHeaderOffset(index));
+    return streamOffset / ChunkBytes;
 }
 
 // How many records of the table can be listed: none when the count is more

@@ -31,7 +31,70 @@ TFill ReadAt(int fd, std::int64_t at, std::span<std::uint8_t> into) noexcept
     return {done, 0};
 }
 
+// An archive's headers, read at positions counted from where the archive
+// starts in the file (base); its members' data is passed over without
+// reading.
+class TPositionedArchiveInput final : public TArchiveInput {
+public:
+    TPositionedArchiveInput(int fd, std::int64_t base, std::int64_t end) noexcept
+        : fd_(fd), base_(base), end_(end)
+    {
+    }
+
+    std::size_t Read(std::span<std::uint8_t> into) override
+    {
+        const TFill read = ReadAt(fd_, base_ + at_, into);
+        at_ += static_cast<std::int64_t>(read.Done);
+        error_ = read.Error;
+        return read.Done;
+    }
+    std::int64_t Skip(std::int64_t count) override
+    {
+        const std::int64_t skipped = std::clamp<std::int64_t>(end_ - at_, 0, count);
+        at_ += skipped;
+        return skipped;
+    }
+    bool Interrupted() const override { return error_ != 0; }
+    int Error() const noexcept { return error_; }
+
+private:
+    int fd_;
+    std::int64_t base_;
+    std::int64_t end_;
+    std::int64_t at_ = 0;
+    int error_ = 0;
+};
+
 } // namespace
+
+std::unique_ptr<TPositionedSource>
+TPositionedSource::OpenArchive(TFileDescriptor fd, std::int64_t base, std::int64_t length)
+{
+    TArchiveContents contents;
+    TStreamMap map;
+    TArchiveScanner scanner(contents);
+    TPositionedArchiveInput input(fd.Get(), base, length);
+    std::int64_t position = 0;
+    while (const auto part = scanner.NextPart(input, position)) {
+        const std::int64_t held =
+            std::clamp<std::int64_t>(length - part->FileOffset, 0, part->Size);
+        map.Add(part->FileOffset, held);
+        if (held < part->Size) {
+            scanner.PartCut(*part, held);
+            break;
+        }
+        input.Skip(part->Size);
+        position += part->Size;
+        scanner.SkipPadding(input, position, *part);
+    }
+    auto source = std::make_unique<TPositionedSource>(std::move(fd), base, map.Length());
+    source->archive_ = std::move(contents);
+    source->map_ = std::move(map);
+    // Where reading a header failed, the stream is not at its end: the read
+    // that reaches that point reports the failure.
+    source->headerError_ = input.Error();
+    return source;
+}
 
 TChunkRead TPositionedSource::Read(std::int64_t index, TChunk& chunk)
 {
@@ -40,10 +103,13 @@ TChunkRead TPositionedSource::Read(std::int64_t index, TChunk& chunk)
         return {0, wanted};
     if (error_ != 0)
         return {0, wanted, false, error_};
-    if (struct stat status{}; wanted + ChunkBytes > length_ && ::fstat(fd_.Get(), &status) == 0)
+    if (struct stat status{};
+        !archive_ && wanted + ChunkBytes > length_ && ::fstat(fd_.Get(), &status) == 0)
         length_ = std::max<std::int64_t>(0, static_cast<std::int64_t>(status.st_size) - base_);
-    const TFill read = ReadRepeated(index, chunk);
+    TFill read = ReadRepeated(index, chunk);
     CountRead(static_cast<std::int64_t>(read.Done));
+    if (read.Error == 0 && headerError_ != 0 && read.Done < ChunkSize)
+        read.Error = headerError_;
     error_ = read.Error;
     return {read.Done, wanted, false, read.Error};
 }
@@ -56,11 +122,20 @@ TPositionedSource::ReadTwoWhole(std::int64_t index, TChunk& first, TChunk& secon
     // again how long the file is; so is a failure, which Read reports.
     if (index < 0 || error_ != 0 || wanted + 2 * ChunkBytes > length_)
         return std::nullopt;
+    // In an archive, both must lie in one part.
+    std::int64_t at = base_ + wanted;
+    if (archive_) {
+        const TStreamMap::TPiece& piece = map_.PieceAt(wanted);
+        if (wanted < piece.StreamOffset ||
+            wanted + 2 * ChunkBytes > piece.StreamOffset + piece.Length)
+            return std::nullopt;
+        at = base_ + map_.FileOffsetOf(wanted);
+    }
     std::array<iovec, 2> into{iovec{first.data(), ChunkSize}, iovec{second.data(), ChunkSize}};
     ssize_t got = 0;
     do
-        got = ::preadv(fd_.Get(), into.data(), static_cast<int>(into.size()),
-                       static_cast<off_t>(base_ + wanted));
+        got =
+            ::preadv(fd_.Get(), into.data(), static_cast<int>(into.size()), static_cast<off_t>(at));
     while (got < 0 && errno == EINTR);
     if (got < static_cast<ssize_t>(2 * ChunkSize))
         return std::nullopt;
@@ -89,18 +164,41 @@ TFill TPositionedSource::ReadRepeated(std::int64_t index, TChunk& chunk) noexcep
     const auto lastBytes = static_cast<std::size_t>(std::min(ChunkBytes, length_ - lastAt));
 
     std::span<std::uint8_t> buffer(chunk);
-    const TFill read = ReadAt(fd_.Get(), base_ + lastAt, buffer.first(lastBytes));
+    const TFill read = ReadStream(lastAt, buffer.first(lastBytes));
     const std::size_t delivered = last == index ? read.Done : 0;
     if (read.Error != 0)
         return {delivered, read.Error};
     if (last > 0 && read.Done < ChunkSize) {
-        const TFill before =
-            ReadAt(fd_.Get(), base_ + lastAt - ChunkBytes + static_cast<std::int64_t>(read.Done),
-                   buffer.subspan(read.Done));
+        const TFill before = ReadStream(lastAt - ChunkBytes + static_cast<std::int64_t>(read.Done),
+                                        buffer.subspan(read.Done));
         if (before.Error != 0)
             return {delivered, before.Error};
     }
     return {delivered, 0};
+}
+
+TFill TPositionedSource::ReadStream(std::int64_t at, std::span<std::uint8_t> into) noexcept
+{
+    if (!archive_)
+        return ReadAt(fd_.Get(), base_ + at, into);
+    // Piece by piece: a chunk may lie across two parts.
+    TFill fill;
+    while (fill.Done < into.size()) {
+        const std::int64_t from = at + static_cast<std::int64_t>(fill.Done);
+        const TStreamMap::TPiece& piece = map_.PieceAt(from);
+        const std::int64_t left = piece.StreamOffset + piece.Length - from;
+        if (from < piece.StreamOffset || left <= 0)
+            break;
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(into.size() - fill.Done)));
+        const TFill read =
+            ReadAt(fd_.Get(), base_ + map_.FileOffsetOf(from), into.subspan(fill.Done, want));
+        fill.Done += read.Done;
+        fill.Error = read.Error;
+        if (read.Error != 0 || read.Done < want)
+            break;
+    }
+    return fill;
 }
 
 } // namespace ravelin

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 
 namespace ravelin {
 
@@ -29,19 +31,35 @@ public:
         : fd_(std::move(fd)), base_(base), length_(length)
     {
     }
+    // A .tmf archive (the file's bytes from base on, `length` of them, open
+    // with one): the stream its parts hold, read where its headers put them,
+    // positions counted from base. Its members are read at once, one header
+    // each, and it does not grow.
+    static std::unique_ptr<TPositionedSource> OpenArchive(TFileDescriptor fd, std::int64_t base,
+                                                          std::int64_t length);
 
     TChunkRead Read(std::int64_t index, TChunk& chunk) override;
     std::optional<std::array<TChunkRead, 2>> ReadTwoWhole(std::int64_t index, TChunk& first,
                                                           TChunk& second) override;
     std::optional<std::int64_t> ChunksHeld() const override;
+    const TStreamMap* Map() const noexcept override { return archive_ ? &map_ : nullptr; }
+    const TArchiveContents* Archive() const noexcept override
+    {
+        return archive_ ? &*archive_ : nullptr;
+    }
 
 private:
     TFill ReadRepeated(std::int64_t index, TChunk& chunk) noexcept;
+    // Fills `into` from stream position `at` on.
+    TFill ReadStream(std::int64_t at, std::span<std::uint8_t> into) noexcept;
 
     TFileDescriptor fd_;
     std::int64_t base_;
-    std::int64_t length_;
-    int error_ = 0; // the first failed read's
+    std::int64_t length_; // of the stream
+    int error_ = 0;       // the first failed read's
+    int headerError_ = 0; // an archive's failed header read
+    std::optional<TArchiveContents> archive_;
+    TStreamMap map_; // an archive's
 };
 
 } // namespace ravelin

@@ -5,6 +5,7 @@
 #include "stream/SequentialSource.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <string>
 
@@ -14,6 +15,17 @@
 
 namespace ravelin {
 namespace {
+
+// A failed read here is found again by the stream's first read.
+bool OpensArchiveAt(int fd, std::int64_t base)
+{
+    std::array<std::uint8_t, TarBlockSize> block{};
+    ssize_t got = 0;
+    do
+        got = ::pread(fd, block.data(), block.size(), static_cast<off_t>(base));
+    while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(block.size()) && OpensRecordingArchive(block);
+}
 
 TOpenedSource Take(TFileDescriptor fd, int openError, TSourceWait* wait)
 {
@@ -38,6 +50,8 @@ TOpenedSource Take(TFileDescriptor fd, int openError, TSourceWait* wait)
     const std::int64_t base = at > 0 ? static_cast<std::int64_t>(at) : 0;
     const std::int64_t length =
         std::max<std::int64_t>(0, static_cast<std::int64_t>(status.st_size) - base);
+    if (OpensArchiveAt(fd.Get(), base))
+        return {TPositionedSource::OpenArchive(std::move(fd), base, length)};
     return {std::make_unique<TPositionedSource>(std::move(fd), base, length)};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "stream/Chunk.h"
+#include "stream/StreamMap.h"
+#include "stream/TarArchive.h"
 
 #include <array>
 #include <cstddef>
@@ -17,7 +19,7 @@ struct TChunkRead {
     std::size_t Delivered = 0;
     // Where the wanted chunk starts in the stream: 131072 * (offset + index),
     // with a negative offset counting as 0.
-    std::int64_t FileOffset = 0;
+    std::int64_t StreamOffset = 0;
     // A wait for a pipe's data was ended during this read: what it delivered
     // is not the chunk, nor is it the stream's end.
     bool Stopped = false;
@@ -74,6 +76,11 @@ public:
     // The chunks the file holds from the offset on, a partial last one
     // counted: known for regular files, none for pipes, FIFOs and devices.
     virtual std::optional<std::int64_t> ChunksHeld() const { return std::nullopt; }
+    // Where the stream's bytes lie in the file, as far as they were read:
+    // none for a .ty file, whose chunk k lies at 131072 * k.
+    virtual const TStreamMap* Map() const noexcept { return nullptr; }
+    // A .tmf archive's members, as far as they were read: none for a .ty.
+    virtual const TArchiveContents* Archive() const noexcept { return nullptr; }
 
 protected:
     // Where the run's first chunk starts in the stream: 131072 * offset.

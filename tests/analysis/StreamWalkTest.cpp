@@ -331,7 +331,7 @@ TEST(StreamWalk, RecordFacts)
         const TRecordFacts& record = found.Records[i];
         EXPECT_EQ(record.ChunkNumber, 2);
         EXPECT_EQ(record.Index, i);
-        EXPECT_EQ(record.HeaderOffset(), 2 * 131072 + 4 + 16 * static_cast<std::int64_t>(i));
+        EXPECT_EQ(record.HeaderOffset, 2 * 131072 + 4 + 16 * static_cast<std::int64_t>(i));
         EXPECT_EQ(record.Cursor, expected[i].Cursor);
         EXPECT_EQ(record.TimestampNs, expected[i].Timestamp);
         EXPECT_EQ(record.Pts, expected[i].Pts);
@@ -495,7 +495,10 @@ TEST(StreamWalk, ASeries3MasterEndsTheJudging)
         ASSERT_NE(run, nullptr);
         TFound found;
         const TWalkEnd end = WalkStream(*run, std::nullopt, found);
-        EXPECT_EQ(end.Series3Chunk, c.Master);
+        ASSERT_TRUE(end.Series3Master);
+        EXPECT_EQ(end.Series3Master->Number, c.Master);
+        EXPECT_EQ(end.Series3Master->FileOffset, c.Master * std::int64_t{ChunkSize});
+        EXPECT_TRUE(end.StreamEnded);
         EXPECT_EQ(end.Chunks, static_cast<std::int64_t>(c.Chunks));
         ASSERT_EQ(found.Chunks.size(), c.Chunks);
         // A master chunk where no part begins is still told.

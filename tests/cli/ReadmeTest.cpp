@@ -6,6 +6,7 @@
 #include "analysis/Problems.h"
 #include "base/HexText.h"
 #include "generator/StreamGenerator.h"
+#include "generator/TmfArchive.h"
 #include "stream/RecordTypes.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/JsonReader.h"
@@ -252,6 +253,14 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
     }
     for (const TJsonObject& object :
          JsonOf({"--summary", "--json", stream.Name(), "/nonexistent/stream.ty"}, 1))
+        summary.Add(object);
+    // A .tmf archive lists its members.
+    const TTempFile archive({}, "recording.tmf");
+    {
+        std::ofstream out(archive.Path(), std::ios::binary | std::ios::trunc);
+        ASSERT_TRUE(WriteTmfArchive(options, TTmfOptions{300000}, out));
+    }
+    for (const TJsonObject& object : JsonOf({"--summary", "--json", archive.Name()}, 0))
         summary.Add(object);
 
     const std::map<std::string, TDocumented> documented = DocumentedJson();

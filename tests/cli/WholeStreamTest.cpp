@@ -179,7 +179,8 @@ TEST(WholeStreamInput, ReadErrorsAreErrors)
          memError},
         {{"--summary", "--json", "/proc/self/mem"},
          "",
-         R"({"chunks":0,"master_chunks":0,"cut_chunks":0,"eight_bit_chunks":0,"records":0,"layout":"records",)"
+         R"({"chunks":0,"master_chunks":0,"cut_chunks":0,"eight_bit_chunks":0,"records":0,)"
+         R"("layout":"records","form":"ty",)"
          R"("read_error":{"chunk":0,"file_offset":0,)"
          R"("detail":"Input/output error after 0 of the chunk's 131072 bytes"},)"
          R"("video":{"records":0,"bytes":0},"audio":{"records":0,"bytes":0},)"
@@ -228,7 +229,8 @@ TEST(WholeStreamInput, EmptyClosedAndEndlessInputs)
          {"--summary", "--json", "-"},
          ": |",
          0,
-         R"({"chunks":0,"master_chunks":0,"cut_chunks":0,"eight_bit_chunks":0,"records":0,"layout":"records",)"
+         R"({"chunks":0,"master_chunks":0,"cut_chunks":0,"eight_bit_chunks":0,"records":0,)"
+         R"("layout":"records","form":"ty",)"
          R"("video":{"records":0,"bytes":0},"audio":{"records":0,"bytes":0},)"
          R"("other":{"records":0},"types":[],"problems":{}})"
          "\n",

@@ -11,6 +11,7 @@
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/FailingSocket.h"
 #include "tests/support/LateWriter.h"
+#include "tests/support/PipeWriter.h"
 #include "tests/support/RunTool.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ namespace {
 using test::PatternBytes;
 using test::Pipe;
 using test::TFd;
+using test::TPipeWriter;
 using test::TTempFile;
 
 // A buffer that starts with a fill byte no pattern file holds at every place,
@@ -110,27 +112,6 @@ TChunkRead ReadOnce(const std::string& name, std::string_view offset, std::int64
     return OpenSource(name, offset)->Read(index, chunk);
 }
 
-// Writes bytes into a pipe from a thread of its own, so that a reader on
-// the other end can take them at its pace, and closes it at the end.
-class TPipeWriter {
-public:
-    explicit TPipeWriter(std::vector<std::uint8_t> bytes)
-    {
-        auto [readEnd, writeEnd] = Pipe();
-        read_ = std::move(readEnd);
-        writer_ = std::thread(
-            [bytes = std::move(bytes), fd = std::move(writeEnd)] { WriteAll(fd.Get(), bytes); });
-    }
-    TPipeWriter(const TPipeWriter&) = delete;
-    TPipeWriter& operator=(const TPipeWriter&) = delete;
-    ~TPipeWriter() { writer_.join(); }
-    int ReadEnd() const noexcept { return read_.Get(); }
-
-private:
-    TFd read_;
-    std::thread writer_;
-};
-
 TEST(StreamSource, ReadsTheWantedChunkFromTheOffset)
 {
     const auto file = PatternBytes(5 * ChunkSize, 7);
@@ -148,7 +129,7 @@ TEST(StreamSource, ReadsTheWantedChunkFromTheOffset)
         auto chunk = FilledChunk(0xEE);
         const TChunkRead read = ReadOnce(temp.Name(), c.Offset, c.Index, *chunk);
         EXPECT_EQ(read.Delivered, ChunkSize);
-        EXPECT_EQ(read.FileOffset, static_cast<std::int64_t>(c.FileChunk * ChunkSize));
+        EXPECT_EQ(read.StreamOffset, static_cast<std::int64_t>(c.FileChunk * ChunkSize));
         EXPECT_TRUE(ChunkHolds(*chunk, 0, file, c.FileChunk * ChunkSize, ChunkSize));
     }
 }
@@ -315,7 +296,7 @@ TEST(StreamSource, MatchesTheRepeatedReadsOnAnyFileLength)
                 const TChunkRead read = ReadOnce(temp.Name(), offsetText, index, *alone);
                 EXPECT_TRUE(*alone == *expected);
                 EXPECT_EQ(read.Delivered, delivered);
-                EXPECT_EQ(read.FileOffset, wanted);
+                EXPECT_EQ(read.StreamOffset, wanted);
 
                 const TChunkRead fromFile = fileRun->Read(index, *fileChunk);
                 EXPECT_TRUE(*fileChunk == *expected) << "file run";
@@ -323,16 +304,16 @@ TEST(StreamSource, MatchesTheRepeatedReadsOnAnyFileLength)
                 const TChunkRead fromPipe = pipeRun->Read(index, *pipeChunk);
                 EXPECT_TRUE(*pipeChunk == *expected) << "pipe run";
                 EXPECT_EQ(fromPipe.Delivered, delivered);
-                EXPECT_EQ(fromPipe.FileOffset, wanted);
+                EXPECT_EQ(fromPipe.StreamOffset, wanted);
 
                 auto expectedFromZero = FilledChunk(0);
                 ReadNaively(temp.Name(), offset, index, *expectedFromZero);
                 for (TChunkQueue* queue : {&queuedFile, &queuedPipe}) {
-                    const auto [chunk, read] = queue->Next(index);
+                    const auto [chunk, read, place] = queue->Next(index);
                     EXPECT_TRUE(chunk == *expectedFromZero)
                         << (queue == &queuedFile ? "queued file run" : "queued pipe run");
                     EXPECT_EQ(read.Delivered, delivered);
-                    EXPECT_EQ(read.FileOffset, wanted);
+                    EXPECT_EQ(read.StreamOffset, wanted);
                 }
             }
         }
@@ -358,13 +339,13 @@ TEST(StreamSource, ReadsPipesInTurn)
     const auto source = OpenSource(fifo, "1");
     const TChunkRead first = source->Read(0, *chunk);
     EXPECT_EQ(first.Delivered, ChunkSize);
-    EXPECT_EQ(first.FileOffset, std::int64_t{ChunkSize});
+    EXPECT_EQ(first.StreamOffset, std::int64_t{ChunkSize});
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, ChunkSize, ChunkSize));
     const TChunkRead second = source->Read(1, *chunk);
     writer.join();
 
     EXPECT_EQ(second.Delivered, ChunkSize);
-    EXPECT_EQ(second.FileOffset, 2 * std::int64_t{ChunkSize});
+    EXPECT_EQ(second.StreamOffset, 2 * std::int64_t{ChunkSize});
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 2 * ChunkSize, ChunkSize));
     EXPECT_EQ(source->Read(2, *chunk).Delivered, 0u);
 }
@@ -434,9 +415,9 @@ TEST(StreamSource, TheQueueFollowsAFileThatGrows)
     growing.Grow();
     for (std::int64_t index = 1; index < 5; ++index) {
         SCOPED_TRACE(testing::Message() << "index " << index);
-        const auto [chunk, read] = queue.Next(index);
+        const auto [chunk, read, place] = queue.Next(index);
         EXPECT_EQ(read.Delivered, ChunkSize);
-        EXPECT_EQ(read.FileOffset, index * std::int64_t{ChunkSize});
+        EXPECT_EQ(read.StreamOffset, index * std::int64_t{ChunkSize});
         EXPECT_TRUE(
             ChunkHolds(chunk, 0, data, static_cast<std::size_t>(index) * ChunkSize, ChunkSize));
     }
@@ -458,7 +439,7 @@ TEST(StreamSource, AdoptedFileStartsWhereItsDescriptorStands)
     auto chunk = FilledChunk(0xEE);
     const TChunkRead read = source->Read(1, *chunk);
     EXPECT_EQ(read.Delivered, ChunkSize - Skipped);
-    EXPECT_EQ(read.FileOffset, 2 * std::int64_t{ChunkSize});
+    EXPECT_EQ(read.StreamOffset, 2 * std::int64_t{ChunkSize});
     EXPECT_TRUE(ChunkHolds(*chunk, 0, data, 2 * ChunkSize + Skipped, ChunkSize - Skipped));
     EXPECT_EQ(::lseek(fd.Get(), 0, SEEK_CUR), Skipped);
 }
@@ -653,7 +634,7 @@ TEST(StreamSource, AFailedReadSaysWhyAndIsNoEnd)
         // to the single read, which reports it.
         TChunkQueue queue(*source, std::nullopt);
         for (std::size_t index = 0; index < c.WholeChunks; ++index) {
-            const auto [chunk, read] = queue.Next(static_cast<std::int64_t>(index));
+            const auto [chunk, read, place] = queue.Next(static_cast<std::int64_t>(index));
             EXPECT_EQ(read.Error, 0);
             EXPECT_EQ(read.Delivered, ChunkSize);
             EXPECT_TRUE(ChunkHolds(chunk, 0, data, index * ChunkSize, ChunkSize));
@@ -662,7 +643,7 @@ TEST(StreamSource, AFailedReadSaysWhyAndIsNoEnd)
         const TChunkRead read = queue.Next(failed).Read;
         EXPECT_EQ(read.Error, c.Error) << std::strerror(read.Error);
         EXPECT_EQ(read.Delivered, c.DeliveredThen);
-        EXPECT_EQ(read.FileOffset, failed * std::int64_t{ChunkSize});
+        EXPECT_EQ(read.StreamOffset, failed * std::int64_t{ChunkSize});
         EXPECT_FALSE(read.Stopped);
         EXPECT_EQ(queue.Next(failed + 1).Read.Error, c.Error);
     }

@@ -1,0 +1,327 @@
+#include "TarArchive.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <limits>
+#include <string_view>
+
+namespace ravelin {
+namespace {
+
+// Recordings have a handful of members; an archive of more is no recording's
+// and is not worth a list that grows with it.
+constexpr std::size_t MaxMembers = 65536;
+// GNU long names and pax headers are read whole.
+constexpr std::int64_t MaxMetaSize = 1 << 20;
+
+using TBlock = std::array<std::uint8_t, TarBlockSize>;
+
+std::span<const std::uint8_t> Field(std::span<const std::uint8_t> block, TTarField field)
+{
+    return block.subspan(field.At, field.Length);
+}
+
+std::string FieldText(std::span<const std::uint8_t> field)
+{
+    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
+    return {field.begin(), end};
+}
+
+// An octal number, space- or NUL-padded; or, where the first byte has bit 7
+// set, GNU's big-endian binary for sizes past 8 GiB.
+std::optional<std::int64_t> NumberField(std::span<const std::uint8_t> field)
+{
+    constexpr std::int64_t Max = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
+    if (field[0] & 0x80) {
+        if (field[0] != 0x80)
+            return std::nullopt; // negative, or too large
+        for (const std::uint8_t byte : field.subspan(1)) {
+            if (value > (Max >> 8))
+                return std::nullopt;
+            value = value << 8 | byte;
+        }
+        return value;
+    }
+    std::size_t at = 0;
+    while (at < field.size() && field[at] == ' ')
+        ++at;
+    const std::size_t first = at;
+    for (; at < field.size() && field[at] >= '0' && field[at] <= '7'; ++at) {
+        if (value > (Max >> 3))
+            return std::nullopt;
+        value = value << 3 | (field[at] - '0');
+    }
+    if (at == first)
+        return std::nullopt;
+    for (; at < field.size(); ++at)
+        if (field[at] != ' ' && field[at] != '\0')
+            return std::nullopt;
+    return value;
+}
+
+// The checksum adds up the header's bytes with its own field as spaces; old
+// writers added them as signed chars.
+bool ChecksumRight(std::span<const std::uint8_t> block)
+{
+    const auto stored = NumberField(Field(block, TarChecksumField));
+    if (!stored)
+        return false;
+    std::int64_t sum = 0;
+    std::int64_t signedSum = 0;
+    for (std::size_t i = 0; i < TarBlockSize; ++i) {
+        const bool inField =
+            i >= TarChecksumField.At && i < TarChecksumField.At + TarChecksumField.Length;
+        const std::uint8_t byte = inField ? std::uint8_t{' '} : block[i];
+        sum += byte;
+        signedSum += static_cast<std::int8_t>(byte);
+    }
+    return *stored == sum || *stored == signedSum;
+}
+
+bool AllZero(std::span<const std::uint8_t> block)
+{
+    return std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// POSIX ustar keeps a long name's directories in the prefix field.
+std::string MemberName(std::span<const std::uint8_t> block)
+{
+    std::string name = FieldText(Field(block, TarNameField));
+    const bool ustar = FieldText(Field(block, TarMagicField)) == "ustar";
+    if (const std::string prefix = FieldText(Field(block, TarPrefixField));
+        ustar && !prefix.empty())
+        name = prefix + "/" + name;
+    return name;
+}
+
+std::string_view BaseName(std::string_view name)
+{
+    while (!name.empty() && name.back() == '/')
+        name.remove_suffix(1);
+    const auto slash = name.rfind('/');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+bool NamesPart(std::string_view name)
+{
+    const std::string_view base = BaseName(name);
+    if (base.size() < 4)
+        return false;
+    std::string suffix(base.substr(base.size() - 3));
+    for (char& c : suffix)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == ".ty";
+}
+
+std::int64_t Padded(std::int64_t size) noexcept
+{
+    const auto block = static_cast<std::int64_t>(TarBlockSize);
+    return size + (block - size % block) % block;
+}
+
+std::string Quoted(std::string_view name)
+{
+    std::string text = "'";
+    for (const char c : name)
+        text += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+    return text + "'";
+}
+
+} // namespace
+
+std::int64_t TArchiveContents::StreamLength() const noexcept
+{
+    std::int64_t length = 0;
+    for (const TArchiveMember& member : Members)
+        length += member.Part ? member.Held : 0;
+    return length;
+}
+
+bool OpensRecordingArchive(std::span<const std::uint8_t> firstBlock)
+{
+    if (firstBlock.size() < TarBlockSize)
+        return false;
+    const auto block = firstBlock.first(TarBlockSize);
+    return !AllZero(block) && ChecksumRight(block) && BaseName(MemberName(block)) == "showing.xml";
+}
+
+void TArchiveScanner::Damaged(std::int64_t at, std::string detail)
+{
+    contents_.Damage = TArchiveDamage{at, std::move(detail)};
+}
+
+std::optional<TArchiveMember> TArchiveScanner::NextPart(TArchiveInput& input,
+                                                        std::int64_t& position,
+                                                        std::span<const std::uint8_t> firstBlock)
+{
+    TBlock block{};
+    std::vector<std::uint8_t> meta;
+    for (;;) {
+        if (contents_.Damage)
+            return std::nullopt;
+        if (contents_.Members.size() >= MaxMembers) {
+            Damaged(position, "more than " + std::to_string(MaxMembers) +
+                                  " members: not the archive of a recording");
+            return std::nullopt;
+        }
+        std::size_t got = 0;
+        if (firstBlock.size() >= TarBlockSize) {
+            std::copy_n(firstBlock.begin(), TarBlockSize, block.begin());
+            firstBlock = {};
+            got = TarBlockSize;
+        } else {
+            got = input.Read(block);
+        }
+        const std::int64_t headerAt = position;
+        position += static_cast<std::int64_t>(got);
+        if (input.Interrupted())
+            return std::nullopt;
+        // An archive may end without its two zero blocks.
+        if (got == 0)
+            return Ended(headerAt);
+        if (got < TarBlockSize) {
+            Damaged(headerAt, "the archive ends " + std::to_string(got) +
+                                  " bytes into the header of a member");
+            return std::nullopt;
+        }
+        if (AllZero(block))
+            return Ended(headerAt);
+        if (!ChecksumRight(block)) {
+            Damaged(headerAt, "the block at " + std::to_string(headerAt) +
+                                  " is not a tar header: its checksum is wrong");
+            return std::nullopt;
+        }
+        const auto headerSize = NumberField(Field(block, TarSizeField));
+        if (!headerSize) {
+            Damaged(headerAt, "the header at " + std::to_string(headerAt) +
+                                  ": its size field is not a number");
+            return std::nullopt;
+        }
+        const char type = static_cast<char>(block[TarTypeAt]);
+        TArchiveMember member;
+        member.Name = nextName_.value_or(MemberName(block));
+        member.Size = nextSize_.value_or(*headerSize);
+        member.FileOffset = position;
+        nextName_.reset();
+        nextSize_.reset();
+
+        // A GNU long name or a pax header describes the member after it.
+        if (type == 'L' || type == 'x' || type == 'K' || type == 'g') {
+            if (*headerSize > MaxMetaSize) {
+                Damaged(headerAt,
+                        "a tar extension header of " + std::to_string(*headerSize) + " bytes");
+                return std::nullopt;
+            }
+            meta.assign(static_cast<std::size_t>(Padded(*headerSize)), 0);
+            const std::size_t read = input.Read(meta);
+            position += static_cast<std::int64_t>(read);
+            if (read < meta.size()) {
+                if (!input.Interrupted())
+                    Damaged(headerAt, "the archive ends inside a tar extension header");
+                return std::nullopt;
+            }
+            meta.resize(static_cast<std::size_t>(*headerSize));
+            if (type == 'L')
+                nextName_ = FieldText(meta);
+            else if (type == 'x')
+                ReadPaxRecords(meta);
+            continue;
+        }
+
+        const bool regular = type == '0' || type == '\0' || type == '7';
+        member.Part = regular && !contents_.Members.empty() && NamesPart(member.Name);
+        if (member.Part && member.Size > 0) {
+            member.Held = member.Size;
+            member.StreamOffset = streamLength_;
+            streamLength_ += member.Size;
+            contents_.Members.push_back(member);
+            return member;
+        }
+        const std::int64_t skipped = input.Skip(Padded(member.Size));
+        position += skipped;
+        member.Held = std::min(member.Size, skipped);
+        member.StreamOffset = streamLength_;
+        contents_.Members.push_back(member);
+        if (skipped < member.Size) {
+            if (!input.Interrupted())
+                PartCut(member, skipped);
+            return std::nullopt;
+        }
+    }
+}
+
+// An archive's end: a recording's holds at least one .ty part.
+std::optional<TArchiveMember> TArchiveScanner::Ended(std::int64_t at)
+{
+    const bool parts = std::any_of(contents_.Members.begin(), contents_.Members.end(),
+                                   [](const TArchiveMember& member) { return member.Part; });
+    if (!parts)
+        Damaged(at, "the archive ends at " + std::to_string(at) + " without a .ty member");
+    return std::nullopt;
+}
+
+bool TArchiveScanner::SkipPadding(TArchiveInput& input, std::int64_t& position,
+                                  const TArchiveMember& part)
+{
+    const std::int64_t padding = Padded(part.Size) - part.Size;
+    const std::int64_t skipped = input.Skip(padding);
+    position += skipped;
+    return skipped == padding;
+}
+
+void TArchiveScanner::PartCut(const TArchiveMember& part, std::int64_t held)
+{
+    for (TArchiveMember& member : contents_.Members)
+        if (member.FileOffset == part.FileOffset) {
+            if (member.Part)
+                streamLength_ -= member.Held - held;
+            member.Held = held;
+        }
+    Damaged(part.FileOffset, "member " + Quoted(part.Name) + " ends after " + std::to_string(held) +
+                                 " of its " + std::to_string(part.Size) +
+                                 " bytes: the archive is cut short");
+}
+
+// pax records: "<length> <key>=<value>\n", the length counting the whole
+// record. Only the name and the size matter here.
+void TArchiveScanner::ReadPaxRecords(std::span<const std::uint8_t> data)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = text.find(' ', at);
+        if (space == std::string_view::npos)
+            return;
+        std::size_t length = 0;
+        for (std::size_t i = at; i < space; ++i) {
+            if (text[i] < '0' || text[i] > '9' || length > text.size())
+                return;
+            length = length * 10 + static_cast<std::size_t>(text[i] - '0');
+        }
+        if (length <= space - at + 1 || at + length > text.size() || text[at + length - 1] != '\n')
+            return;
+        const std::string_view record = text.substr(space + 1, at + length - space - 2);
+        const std::size_t equals = record.find('=');
+        if (equals != std::string_view::npos) {
+            const std::string_view key = record.substr(0, equals);
+            const std::string_view value = record.substr(equals + 1);
+            if (key == "path")
+                nextName_ = std::string(value);
+            if (key == "size") {
+                std::int64_t size = 0;
+                bool digits = !value.empty() && value.size() < 19;
+                for (const char c : value)
+                    digits = digits && c >= '0' && c <= '9';
+                for (const char c : digits ? value : std::string_view())
+                    size = size * 10 + (c - '0');
+                if (digits)
+                    nextSize_ = size;
+            }
+        }
+        at += length;
+    }
+}
+
+} // namespace ravelin
