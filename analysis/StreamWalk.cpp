@@ -233,21 +233,31 @@ void ReportArchiveDamage(const TArchiveContents& archive, std::int64_t streamLen
     observer.ProblemFound(problem);
 }
 
-// A chunk behind a Series 3 master is counted, not judged.
-TChunkFacts TellFragmentChunk(const TChunk& chunk, const TChunkPlace& place, std::size_t delivered,
-                              TStreamObserver& observer)
+// What every chunk tells: where it is, what the file held of it, and
+// whether it is a master chunk (of the Series 3 layout or not).
+TChunkFacts PlacedFacts(const TChunk& chunk, const TChunkPlace& place, std::size_t delivered)
 {
     TChunkFacts facts;
     facts.Number = place.Number;
     facts.FileOffset = place.FileOffsetAt();
     facts.Delivered = std::min(delivered, ChunkSize);
-    facts.Fragments = true;
+    // Fewer than 4 bytes hold no record count: the rest of the buffer is an
+    // earlier chunk's.
     if (facts.Delivered >= RecordTableOffset) {
         std::copy_n(chunk.begin(), facts.FirstBytes.size(), facts.FirstBytes.begin());
         facts.Master = facts.FirstBytes == MasterChunkSignature;
         facts.Series3 = facts.Master && facts.Delivered >= 8 &&
                         MasterChunkVersion(chunk) >= Series3MasterVersion;
     }
+    return facts;
+}
+
+// A chunk behind a Series 3 master is counted, not judged.
+TChunkFacts TellFragmentChunk(const TChunk& chunk, const TChunkPlace& place, std::size_t delivered,
+                              TStreamObserver& observer)
+{
+    TChunkFacts facts = PlacedFacts(chunk, place, delivered);
+    facts.Fragments = true;
     observer.ChunkFound(facts);
     return facts;
 }
@@ -257,19 +267,10 @@ TChunkFacts TellFragmentChunk(const TChunk& chunk, const TChunkPlace& place, std
 TChunkFacts AnalyseChunk(const TChunk& chunk, const TChunkPlace& place, std::size_t delivered,
                          TStreamObserver& observer)
 {
-    TChunkFacts facts;
-    facts.Number = place.Number;
-    facts.FileOffset = place.FileOffsetAt();
-    facts.Delivered = std::min(delivered, ChunkSize);
-    // Fewer than 4 bytes hold no record count: the rest of the buffer is an
-    // earlier chunk's.
+    TChunkFacts facts = PlacedFacts(chunk, place, delivered);
     if (facts.Delivered >= RecordTableOffset) {
         facts.RecordCount = RecorderRecordCount(chunk);
         facts.EightBitCount = !HasSixteenBitCount(chunk);
-        std::copy_n(chunk.begin(), facts.FirstBytes.size(), facts.FirstBytes.begin());
-        facts.Master = facts.FirstBytes == MasterChunkSignature;
-        facts.Series3 = facts.Master && facts.Delivered >= 8 &&
-                        MasterChunkVersion(chunk) >= Series3MasterVersion;
         // A zero record count comes first, so only chunks that start with
         // zeros are scanned.
         facts.Zero = facts.Delivered == ChunkSize && facts.RecordCount == 0 && AllZero(chunk);

@@ -1,18 +1,13 @@
 #include "generator/MasterChunk.h"
 
+#include "generator/ByteOrder.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <optional>
 
 namespace ravelin::generator {
 namespace {
-
-void PutBigEndian(std::span<std::uint8_t> to, std::size_t at, std::uint64_t value, int width)
-{
-    for (int i = 0; i < width; ++i)
-        to[at + static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
-}
 
 constexpr std::size_t MasterBitmapSize = 2;
 

@@ -1,17 +1,12 @@
 #include "generator/Series3Chunks.h"
 
+#include "generator/ByteOrder.h"
+
 #include <algorithm>
 #include <cstddef>
 
 namespace ravelin::generator {
 namespace {
-
-void PutBigEndian(std::span<std::uint8_t> to, std::size_t at, std::uint64_t value, int width)
-{
-    for (int i = 0; i < width; ++i)
-        to[at + static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
-}
 
 constexpr std::size_t PacketSize = 188;
 constexpr std::uint32_t TransportType = 1;
