@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,13 +43,16 @@ bool Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& b
     return static_cast<bool>(out);
 }
 
-// A master chunk, two media chunks and a cut one: under the targets' four chunks.
-std::vector<std::uint8_t> RealisticStream()
+// A master chunk, two media chunks and a cut one: under the targets' four
+// chunks. The other recorder generations change it as they say.
+std::vector<std::uint8_t> RealisticStream(const std::function<void(TStreamOptions&)>& change = {})
 {
     TStreamOptions options;
     options.Seed = 3;
     options.MediaChunks = 2;
     options.TrailingPartialBytes = 50'000;
+    if (change)
+        change(options);
     return GenerateStream(options);
 }
 
@@ -63,7 +67,7 @@ std::uint16_t LeadingBytes(std::span<const std::uint8_t> stream)
     constexpr std::size_t Most = 8192;
     std::size_t tables = RecordTableOffset;
     for (std::size_t at = 0; at + RecordTableOffset <= stream.size(); at += ChunkSize) {
-        const std::uint32_t count = stream[at] | std::uint32_t{stream[at + 1]} << 8;
+        const std::uint32_t count = RecorderRecordCount(stream.subspan(at, RecordTableOffset));
         if (count <= MaxRecordCount)
             tables = std::max(tables, RecordHeaderOffset(count));
     }
@@ -114,6 +118,15 @@ int main(int argc, char** argv)
     for (const auto& [name, header] : displayModes)
         written &= Write(out / "display_run" / (name + ".ty"), Seed(header, realistic));
     written &= Write(out / "analysis" / "realistic-pipe.ty", Seed(walkPipe, realistic));
+    // The generations whose counts and PES headers the walk reads otherwise.
+    const std::vector<std::pair<std::string, std::function<void(TStreamOptions&)>>> generations{
+        {"eight-bit-counts", [](TStreamOptions& o) { o.EightBitCounts = true; }},
+        {"ac3-audio", [](TStreamOptions& o) { o.Audio = TAudioKind::Ac3; }},
+        {"directv-mpeg-audio", [](TStreamOptions& o) { o.Audio = TAudioKind::DirecTvMpeg; }},
+    };
+    for (const auto& [name, change] : generations)
+        written &=
+            Write(out / "analysis" / (name + ".ty"), Seed(walkFile, RealisticStream(change)));
     // A master and two media chunks in a .tmf archive of two members, each
     // header inside the first 4 KiB of its 128 KiB of the file, which the
     // seed gives (and the first tables), within the target's 16 KiB.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace ravelin {
 
@@ -39,8 +40,11 @@ struct alignas(4096) TChunkBuffer {
     TChunk Bytes{}; // zero-filled, so a partial first chunk holds no stray memory
 };
 
+// These read a chunk's first 4 bytes, which `chunk` must hold: a whole
+// chunk, or its start.
+
 // N = byte 0 + 256 * byte 1: the count as the listing reads it, always.
-constexpr std::uint32_t RecordCount(const TChunk& chunk) noexcept
+constexpr std::uint32_t RecordCount(std::span<const std::uint8_t> chunk) noexcept
 {
     return chunk[0] | (std::uint32_t{chunk[1]} << 8);
 }
@@ -48,12 +52,12 @@ constexpr std::uint32_t RecordCount(const TChunk& chunk) noexcept
 // How the recorder wrote the count: bytes 0-1 when bit 7 of byte 3 is set;
 // byte 0 alone when it is clear, as the first recorder software did, byte 1
 // then naming the record that starts the sequence header.
-constexpr bool HasSixteenBitCount(const TChunk& chunk) noexcept
+constexpr bool HasSixteenBitCount(std::span<const std::uint8_t> chunk) noexcept
 {
     return (chunk[3] & 0x80) != 0;
 }
 
-constexpr std::uint32_t RecorderRecordCount(const TChunk& chunk) noexcept
+constexpr std::uint32_t RecorderRecordCount(std::span<const std::uint8_t> chunk) noexcept
 {
     return HasSixteenBitCount(chunk) ? RecordCount(chunk) : chunk[0];
 }
