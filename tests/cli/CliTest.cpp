@@ -300,8 +300,15 @@ TEST(CliJson, WindowPastTheFileShowsDashes)
 TEST(CliJson, StringEscaping)
 {
     // Special characters before, on and after the eight-byte steps the
-    // escaping takes.
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    // escaping takes. What a JSON reader reads back is the text, but for a
+    // byte that is not part of a well-formed UTF-8 character, which reads
+    // back as the Latin-1 character of that code.
+    struct TCase {
+        std::string Text;
+        std::string Written;
+        std::optional<std::string> ReadBack = std::nullopt; // when not the text
+    };
+    const std::vector<TCase> cases = {
         {"", R"("")"},
         {"plain text, 8+ long", R"("plain text, 8+ long")"},
         {"a\"b\\c", R"("a\"b\\c")"},
@@ -310,10 +317,15 @@ TEST(CliJson, StringEscaping)
         {"123456789012345\x01", R"("123456789012345\u0001")"},
         {std::string("nul\0in the middle", 17), R"("nul\u0000in the middle")"},
         {"tab\tnew\nline\r", R"("tab\u0009new\u000Aline\u000D")"},
-        {"del\x7F high\x80\xE9\xFF", R"("del\u007F high\u0080\u00E9\u00FF")"},
+        {"del\x7F high\x80\xE9\xFF", R"("del\u007F high\u0080\u00E9\u00FF")",
+         "del\x7F high\xC2\x80\xC3\xA9\xC3\xBF"},
         {"~ } { ] [ ! # 0x20-0x7E", R"("~ } { ] [ ! # 0x20-0x7E")"},
+        // UTF-8 as it is, across a step too; a character cut short is not UTF-8.
+        {"Caf\xC3\xA9 \xE2\x82\xAC.ty", "\"Caf\xC3\xA9 \xE2\x82\xAC.ty\""},
+        {"1234567\xF0\x9F\x93\xBC", "\"1234567\xF0\x9F\x93\xBC\""},
+        {"cut \xE2\x82", R"("cut \u00E2\u0082")", "cut \xC3\xA2\xC2\x82"},
     };
-    for (const auto& [text, expected] : cases) {
+    for (const auto& [text, expected, readBack] : cases) {
         auto [readEnd, writeEnd] = Pipe();
         {
             TOutputBuffer out(writeEnd.Get());
@@ -326,10 +338,9 @@ TEST(CliJson, StringEscaping)
         for (ssize_t got; (got = ::read(readEnd.Get(), buffer.data(), buffer.size())) > 0;)
             written.append(buffer.data(), static_cast<std::size_t>(got));
         EXPECT_EQ(written, expected);
-        // And it reads back as the text.
         const auto object = ParseJsonObject("{\"s\":" + written + "}");
         ASSERT_TRUE(object.has_value()) << written;
-        EXPECT_EQ(object->at("s"), TJsonValue(text));
+        EXPECT_EQ(object->at("s"), TJsonValue(readBack.value_or(text)));
     }
 }
 
@@ -349,23 +360,30 @@ TEST(CliErrors, MessagesAndExitCodes)
         std::string Err;
     };
     const std::vector<TCase> cases = {
-        {{"-n", "abc", file}, 2, "", "ravelin-dump: 'abc' is not a valid integer value.\n"},
-        {{"-o", "1x", file}, 2, "", "ravelin-dump: '1x' is not a valid integer value.\n"},
+        // Each names the option whose value it was.
+        {{"-n", "abc", file},
+         2,
+         "",
+         "ravelin-dump: 'abc' is not a valid integer value for '--count'\n"},
+        {{"-o", "1x", file},
+         2,
+         "",
+         "ravelin-dump: '1x' is not a valid integer value for '--offset'\n"},
         // The size is converted at the first record: the labels came first.
         {{"--labels", "-s", "<12x", file},
          2,
          labels,
-         "ravelin-dump: '12x' is not a valid integer value.\n"},
+         "ravelin-dump: '12x' is not a valid integer value for '--size'\n"},
         {{"--labels", "--color=always", "-s", "<", file},
          2,
          labels,
-         "ravelin-dump: '' is not a valid integer value.\n"},
+         "ravelin-dump: '' is not a valid integer value for '--size'\n"},
         {{"--json", "-s", "* ", file},
          2,
          R"({"chunk":0,"file_offset":0,"records":3,"recorder_records":3,"first_bytes":"03 00 1A 3F",)"
          R"("delivered":131072})"
          "\n",
-         "ravelin-dump: '* ' is not a valid integer value.\n"},
+         "ravelin-dump: '* ' is not a valid integer value for '--size'\n"},
         {{"/nonexistent/stream.ty"},
          1,
          "",
