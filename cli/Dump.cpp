@@ -1,5 +1,6 @@
 #include "Dump.h"
 
+#include "base/CommandLine.h"
 #include "base/ErrorText.h"
 #include "base/Exceptions.h"
 #include "base/WriteAll.h"
@@ -169,6 +170,17 @@ private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// The option that gave the run a field's text.
+std::string_view OptionOf(std::optional<TNumericField> field) noexcept
+{
+    switch (field.value_or(TNumericField::Count)) {
+    case TNumericField::Offset: return "--offset";
+    case TNumericField::Count: return "--count";
+    case TNumericField::Size: return "--size";
+    }
+    return "--count";
+}
+
 // Ctrl-C and kill end the run, at the next chunk or within a wait for a
 // pipe's data; what it read goes to the status line.
 class TListingProgress final : public TRunProgress {
@@ -185,6 +197,14 @@ private:
 };
 
 } // namespace
+
+std::string NotANumber(std::string_view message, std::string_view option)
+{
+    std::string text(message);
+    text += " for ";
+    text += Quoted(option);
+    return text;
+}
 
 int ReportOutputFailure(int error, int errFd)
 {
@@ -254,13 +274,14 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
     TListingProgress stop(status);
     int code = ExitListed;
     std::string error;
+    TDisplayRun display;
     try {
-        TDisplayRun().RunDisplay(
+        display.RunDisplay(
             options.Settings,
             {terminal.View(), recordLabel, firstBytesLabel, messages, observer, &stop}, run);
     } catch (const EConvertError& e) {
         code = ExitUsage;
-        error = e.Message();
+        error = NotANumber(e.Message(), OptionOf(display.ConvertFailed()));
     } catch (const Exception& e) {
         // EAbort (standard output failed) has an empty message and says nothing.
         code = ExitFileOrOutput;

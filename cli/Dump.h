@@ -22,6 +22,10 @@ inline constexpr int ExitNotJudged = 4; // a stream of the Series 3 layout
 // already ending in punctuation such as "." or "!" gets none.
 std::string ErrorLine(std::string_view message);
 
+// A number that did not convert, named by its option as every usage error
+// names it: "'abc' is not a valid integer value for '--count'".
+std::string NotANumber(std::string_view message, std::string_view option);
+
 // A failed write to standard output says why, as coreutils does ("write
 // error: No space left on device"); only a closed pipe ends quietly, as
 // "ravelin-dump ... | head" must. Returns ExitFileOrOutput.

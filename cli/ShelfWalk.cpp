@@ -167,7 +167,8 @@ TFileWalk TShelfWalk::Walk(const TRecording& file, std::size_t index, std::size_
         if (walk.End == TFileWalk::TEnd::NotRead)
             messages.ShowReadFailure(file.Name, walk.Reason);
     } catch (const EConvertError& error) {
-        walk.ConvertError = error.Message();
+        // The offset is the only text a walk converts.
+        walk.ConvertError = NotANumber(error.Message(), "--offset");
     } catch (const EAbort&) {
         // Standard output failed; the run says so once all jobs are done.
     }
@@ -233,7 +234,7 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
         if (options.CountGiven && !options.Run.AllChunks)
             count = std::max<std::int64_t>(0, StrToInt(settings.CountText));
     } catch (const EConvertError& error) {
-        WriteAll(errFd, ErrorLine(error.Message()), StopAsked);
+        WriteAll(errFd, ErrorLine(NotANumber(error.Message(), "--count")), StopAsked);
         return ExitUsage;
     }
 

@@ -224,7 +224,7 @@ TEST(CliHostileInput, NamesAndValuesAreQuoted)
          "file or directory\n"},
         {{"-n", "\x1b[31m", "/dev/null"},
          2,
-         "ravelin-dump: '\\033[31m' is not a valid integer value.\n"},
+         "ravelin-dump: '\\033[31m' is not a valid integer value for '--count'\n"},
         {{"--color", "a\rb", "/dev/null"},
          2,
          "ravelin-dump: invalid value 'a\\rb' for '--color': auto, always or never\n"},

@@ -549,8 +549,14 @@ TEST(WholeStreamCheck, CountOffsetAndErrors)
          1,
          empty + ": no recordings (.ty, .ty+, .tmf) under it\n",
          "ravelin-dump: " + empty + ": no recordings (.ty, .ty+, .tmf) under it\n"},
-        {{"--check", "-n", "x", name}, 2, "", "ravelin-dump: 'x' is not a valid integer value.\n"},
-        {{"--check", "-o", "x", name}, 2, "", "ravelin-dump: 'x' is not a valid integer value.\n"},
+        {{"--check", "-n", "x", name},
+         2,
+         "",
+         "ravelin-dump: 'x' is not a valid integer value for '--count'\n"},
+        {{"--check", "-o", "x", name},
+         2,
+         "",
+         "ravelin-dump: 'x' is not a valid integer value for '--offset'\n"},
         // The summary says what it found, and is no failure.
         {{"--summary", "--json", "-n", "3", name}, 0, "", ""},
     };
