@@ -46,8 +46,8 @@ private:
 // Everything bound for standard output, in order.
 class TTerminal {
 public:
-    TTerminal(int outFd, TTerminalTextView::TOutput output)
-        : out_(outFd, TOutputBuffer::DefaultCapacity, StopAsked), view_(out_, output)
+    TTerminal(int outFd, TTerminalTextView::TOutput output, TColourDepth depth)
+        : out_(outFd, TOutputBuffer::DefaultCapacity, StopAsked), view_(out_, output, depth)
     {
     }
 
@@ -233,25 +233,33 @@ int ReportUsageError(std::string_view error, int errFd)
     return ExitUsage;
 }
 
-bool ColourWanted(TColourWhen when, int fd)
+std::optional<TColourDepth> ColourWanted(TColourWhen when, int fd)
 {
-    if (when != TColourWhen::Auto)
-        return when == TColourWhen::Always;
     const char* noColour = std::getenv("NO_COLOR");
     const char* term = std::getenv("TERM");
-    return ::isatty(fd) == 1 && (noColour == nullptr || *noColour == '\0') &&
-           (term == nullptr || std::string_view(term) != "dumb");
+    const bool wanted = when == TColourWhen::Auto
+                            ? ::isatty(fd) == 1 && (noColour == nullptr || *noColour == '\0') &&
+                                  (term == nullptr || std::string_view(term) != "dumb")
+                            : when == TColourWhen::Always;
+    if (!wanted)
+        return std::nullopt;
+    const char* colourTerm = std::getenv("COLORTERM");
+    const std::string_view depth = colourTerm == nullptr ? "" : colourTerm;
+    return depth == "truecolor" || depth == "24bit" ? TColourDepth::TrueColour
+                                                    : TColourDepth::Basic;
 }
 
-int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
+int RunDump(const TDumpOptions& options, std::optional<TColourDepth> colour, int outFd, int errFd)
 {
     if (options.Check || options.Summary)
         return RunWalks(options, outFd, errFd);
 
     using TOutput = TTerminalTextView::TOutput;
-    TTerminal terminal(outFd, options.Json ? TOutput::Silent
-                              : colour     ? TOutput::Coloured
-                                           : TOutput::Plain);
+    TTerminal terminal(outFd,
+                       options.Json ? TOutput::Silent
+                       : colour     ? TOutput::Coloured
+                                    : TOutput::Plain,
+                       colour.value_or(TColourDepth::TrueColour));
     TCaptionLabel recordLabel;
     TCaptionLabel firstBytesLabel;
     // A long listing shows how far it is, on a terminal that does not show

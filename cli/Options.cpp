@@ -171,7 +171,9 @@ FIFO is waited on as cat waits (Ctrl-C ends the wait).
                       counts), bytes 0-1 where it is set
       --color WHEN    auto (default), always or never; auto colours when
                       standard output is a terminal, NO_COLOR is unset or
-                      empty and TERM is not "dumb"
+                      empty and TERM is not "dumb"; the colours are 24-bit
+                      where COLORTERM is "truecolor" or "24bit", else the
+                      nearest of the terminal's 16 basic colours
       --json          JSON Lines: one object per chunk and per record listed
                       (--labels and --color do not apply)
       --check         instead of the listing, every problem of the stream
