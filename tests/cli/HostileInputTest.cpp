@@ -352,6 +352,58 @@ TEST(CliHostileInput, ATerminalSeesEachChunkAndStopSignalsKeepItsLines)
     }
 }
 
+// --check on a terminal shows each problem as it is found, not when its
+// stream is done: a FIFO fed a zero chunk, its writer holding it open, shows
+// the chunk's problem while the walk waits for more, and Ctrl-C then ends
+// the wait with it kept. A check that held its lines to the end would print
+// nothing before the writer gave up, and end with exit status 3.
+TEST(CliHostileInput, ATerminalSeesEachProblemAsItIsFound)
+{
+    const TTempFile folder({});
+    const std::string fifo = (folder.Path().parent_path() / "live.ty").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::uint8_t> zeros(131'072, 0);
+    const TTempFile file(zeros);
+
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--check"}, {"--check", "--json"}}) {
+        SCOPED_TRACE(mode.back());
+        auto withFile = mode;
+        withFile.push_back(file.Name());
+        const TResult expected = Dump(withFile);
+        ASSERT_EQ(expected.ExitCode, 3);
+        ASSERT_NE(expected.Out, "");
+
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        std::thread writer([&] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            EXPECT_EQ(::write(fd, zeros.data(), zeros.size()), static_cast<ssize_t>(zeros.size()));
+            std::unique_lock lock(mutex);
+            finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
+            ::close(fd);
+        });
+        auto withFifo = mode;
+        withFifo.push_back(fifo);
+        TRun run{withFifo, TStdout::Terminal, {}};
+        run.SignalAfterFirstOutput = SIGINT;
+        const TResult result = RunTool(RAVELIN_DUMP, run);
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        finished.notify_one();
+        writer.join();
+
+        EXPECT_EQ(result.ExitCode, 130) << result.Err;
+        EXPECT_EQ(result.Out, expected.Out);
+        EXPECT_EQ(result.Err, "");
+    }
+}
+
 // --check and --summary stopped by Ctrl-C while a FIFO's writer has sent only
 // part of a chunk: that chunk was cut by the stop, not by the end of the
 // file, so it is neither a file-cut nor counted; what the walk told of the
