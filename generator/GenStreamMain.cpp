@@ -82,6 +82,7 @@ void PrintUsage(std::FILE* to)
                "\n"
                "Writes a deterministic test stream of 131072-byte chunks.\n"
                "\n"
+               "Options:\n"
                "  -o, --output FILE     the file to write (required); - for standard output\n"
                "  --seed N              random seed (default 1)\n"
                "  --chunks N            whole media chunks (default 3)\n"
