@@ -1,5 +1,7 @@
 #include "WindowCommandLine.h"
 
+#include "base/SafeText.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -122,9 +124,10 @@ int TWindowCommandLine::Answer() const
     }
     case TRequest::Version: std::printf("%s %s\n", ProgramName, RAVELIN_VERSION); return 0;
     case TRequest::UsageError:
-        std::fprintf(
-            stderr, "%s: %s\nUsage: %s [options] [FILE]\nTry '%s --help' for more information.\n",
-            ProgramName, UsageErrorText().toLocal8Bit().constData(), ProgramName, ProgramName);
+        std::fprintf(stderr,
+                     "%s: %s\nUsage: %s [options] [FILE]\nTry '%s --help' for more information.\n",
+                     ProgramName, EscapeControls(UsageErrorText().toStdString()).c_str(),
+                     ProgramName, ProgramName);
         return ExitUsage;
     case TRequest::Window: break;
     }

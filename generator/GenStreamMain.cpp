@@ -114,7 +114,7 @@ int Fail(const std::string& message)
                  "ravelin-genstream: %s\n"
                  "Usage: ravelin-genstream [options] --output FILE\n"
                  "Try 'ravelin-genstream --help' for more information.\n",
-                 message.c_str());
+                 EscapeControls(message).c_str());
     return BadOptions;
 }
 
