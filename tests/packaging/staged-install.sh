@@ -54,7 +54,7 @@ fi
 # date, which names only the month; every path a page names is installed.
 for page in "$prefix"/share/man/man1/*.1.gz; do
   name=$(basename "$page" .1.gz)
-  file -b "$page" | grep -q "max compression" || fail "$name.1.gz is not compressed with gzip -9"
+  [[ $(file -b "$page") == *"max compression"* ]] || fail "$name.1.gz is not compressed with gzip -9"
   warnings=$(man --warnings -l "$page" 2>&1 >"$work/page.txt") || fail "man -l $name.1.gz failed"
   [ -z "$warnings" ] || fail "man --warnings -l $name.1.gz: $warnings"
   grep -qE "^ *$name +- " "$work/page.txt" || fail "$name.1 has no NAME line for $name"
@@ -77,15 +77,19 @@ man -l "$prefix/share/man/man1/ravelin-dump.1.gz" 2>/dev/null >"$work/dump.txt"
 sections=$(grep -E '^[A-Z][A-Z ]+$' "$work/dump.txt" | tr '\n' ',')
 [ "$sections" = "NAME,SYNOPSIS,DESCRIPTION,OPTIONS,EXIT STATUS,PROBLEMS,JSON FIELDS,RECORD TYPES,ENVIRONMENT,EXAMPLES,AUTHOR,COPYRIGHT,SEE ALSO," ] ||
   fail "ravelin-dump.1 has the sections $sections"
+# (Each section is cut out to a file first: grep -q ends a pipe early, which
+# pipefail would count as a failure.)
+section() { sed -n "/^$1/,/^$2/p" "$work/dump.txt" >"$work/section.txt"; }
+section EXAMPLES AUTHOR
 for example in "--check" "--summary" "|"; do
-  sed -n '/^EXAMPLES/,/^AUTHOR/p' "$work/dump.txt" | grep -qF -- "$example" ||
-    fail "ravelin-dump.1 has no example with $example"
+  grep -qF -- "$example" "$work/section.txt" || fail "ravelin-dump.1 has no example with $example"
 done
-sed -n '/^EXIT STATUS/,/^PROBLEMS/p' "$work/dump.txt" | grep -qE '^ +130 +stopped by Ctrl-C' ||
+section "EXIT STATUS" PROBLEMS
+grep -qE '^ +130 +stopped by Ctrl-C' "$work/section.txt" ||
   fail "ravelin-dump.1 lacks the exit status 130 as one item"
+section PROBLEMS "JSON FIELDS"
 for problem in $(sed -n 's/^| `\([a-z0-9-]*\)` | \(chunk\|record\) |.*/\1/p' "$source/README.md"); do
-  sed -n '/^PROBLEMS/,/^JSON FIELDS/p' "$work/dump.txt" | grep -qE "^ +$problem\$" ||
-    fail "ravelin-dump.1 lacks the problem $problem"
+  grep -qE "^ +$problem\$" "$work/section.txt" || fail "ravelin-dump.1 lacks the problem $problem"
 done
 
 # The file type: the database built from our package alone maps *.ty and the
