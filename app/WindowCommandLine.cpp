@@ -1,7 +1,10 @@
 #include "WindowCommandLine.h"
 
+#include "base/SafeText.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -57,7 +60,34 @@ TWindowCommandLine::TWindowCommandLine()
 
 void TWindowCommandLine::Read(const QStringList& arguments)
 {
+    arguments_ = arguments;
     valid_ = parser_.parse(arguments);
+}
+
+QString TWindowCommandLine::UsageErrorText() const
+{
+    // The option as it was spelled: Qt names it without its dashes.
+    const auto spelled = [this](const QString& name) {
+        for (const QString& argument : arguments_.mid(1)) {
+            if (argument == "--")
+                break;
+            const QString option = argument.section('=', 0, 0);
+            if (option.startsWith('-') && QString(option).remove(QRegularExpression("^-+")) == name)
+                return option;
+        }
+        return "--" + name;
+    };
+    if (const QStringList unknown = parser_.unknownOptionNames(); !unknown.isEmpty())
+        return "unknown option '" + spelled(unknown.first()) + "'";
+    // Ours take no value: "--help=1" is the one other mistake Qt finds.
+    static const QRegularExpression valueGiven("^(-+(help|h|version|v))=");
+    for (const QString& argument : arguments_.mid(1))
+        if (const auto match = valueGiven.match(argument); match.hasMatch())
+            return "option '" + match.captured(1) + "' takes no value";
+    QString text = parser_.errorText();
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text.endsWith('.') ? text.chopped(1) : text;
 }
 
 TWindowCommandLine::TRequest TWindowCommandLine::Request() const
@@ -94,9 +124,10 @@ int TWindowCommandLine::Answer() const
     }
     case TRequest::Version: std::printf("%s %s\n", ProgramName, RAVELIN_VERSION); return 0;
     case TRequest::UsageError:
-        std::fprintf(
-            stderr, "%s: %s\nUsage: %s [options] [FILE]\nTry '%s --help' for more information.\n",
-            ProgramName, parser_.errorText().toLocal8Bit().constData(), ProgramName, ProgramName);
+        std::fprintf(stderr,
+                     "%s: %s\nUsage: %s [options] [FILE]\nTry '%s --help' for more information.\n",
+                     ProgramName, EscapeControls(UsageErrorText().toStdString()).c_str(),
+                     ProgramName, ProgramName);
         return ExitUsage;
     case TRequest::Window: break;
     }

@@ -61,6 +61,11 @@ public:
     int Answer() const;
 
 private:
+    // What was wrong, in the words of the terminal tools' usage errors:
+    // "unknown option '--bogus'", "option '--help' takes no value".
+    QString UsageErrorText() const;
+
+    QStringList arguments_;
     QCommandLineParser parser_;
     QCommandLineOption help_;
     QCommandLineOption version_;

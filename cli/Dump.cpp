@@ -1,5 +1,6 @@
 #include "Dump.h"
 
+#include "base/CommandLine.h"
 #include "base/ErrorText.h"
 #include "base/Exceptions.h"
 #include "base/WriteAll.h"
@@ -45,8 +46,8 @@ private:
 // Everything bound for standard output, in order.
 class TTerminal {
 public:
-    TTerminal(int outFd, TTerminalTextView::TOutput output)
-        : out_(outFd, TOutputBuffer::DefaultCapacity, StopAsked), view_(out_, output)
+    TTerminal(int outFd, TTerminalTextView::TOutput output, TColourDepth depth)
+        : out_(outFd, TOutputBuffer::DefaultCapacity, StopAsked), view_(out_, output, depth)
     {
     }
 
@@ -169,6 +170,17 @@ private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// The option that gave the run a field's text.
+std::string_view OptionOf(std::optional<TNumericField> field) noexcept
+{
+    switch (field.value_or(TNumericField::Count)) {
+    case TNumericField::Offset: return "--offset";
+    case TNumericField::Count: return "--count";
+    case TNumericField::Size: return "--size";
+    }
+    return "--count";
+}
+
 // Ctrl-C and kill end the run, at the next chunk or within a wait for a
 // pipe's data; what it read goes to the status line.
 class TListingProgress final : public TRunProgress {
@@ -185,6 +197,14 @@ private:
 };
 
 } // namespace
+
+std::string NotANumber(std::string_view message, std::string_view option)
+{
+    std::string text(message);
+    text += " for ";
+    text += Quoted(option);
+    return text;
+}
 
 int ReportOutputFailure(int error, int errFd)
 {
@@ -213,25 +233,33 @@ int ReportUsageError(std::string_view error, int errFd)
     return ExitUsage;
 }
 
-bool ColourWanted(TColourWhen when, int fd)
+std::optional<TColourDepth> ColourWanted(TColourWhen when, int fd)
 {
-    if (when != TColourWhen::Auto)
-        return when == TColourWhen::Always;
     const char* noColour = std::getenv("NO_COLOR");
     const char* term = std::getenv("TERM");
-    return ::isatty(fd) == 1 && (noColour == nullptr || *noColour == '\0') &&
-           (term == nullptr || std::string_view(term) != "dumb");
+    const bool wanted = when == TColourWhen::Auto
+                            ? ::isatty(fd) == 1 && (noColour == nullptr || *noColour == '\0') &&
+                                  (term == nullptr || std::string_view(term) != "dumb")
+                            : when == TColourWhen::Always;
+    if (!wanted)
+        return std::nullopt;
+    const char* colourTerm = std::getenv("COLORTERM");
+    const std::string_view depth = colourTerm == nullptr ? "" : colourTerm;
+    return depth == "truecolor" || depth == "24bit" ? TColourDepth::TrueColour
+                                                    : TColourDepth::Basic;
 }
 
-int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
+int RunDump(const TDumpOptions& options, std::optional<TColourDepth> colour, int outFd, int errFd)
 {
     if (options.Check || options.Summary)
         return RunWalks(options, outFd, errFd);
 
     using TOutput = TTerminalTextView::TOutput;
-    TTerminal terminal(outFd, options.Json ? TOutput::Silent
-                              : colour     ? TOutput::Coloured
-                                           : TOutput::Plain);
+    TTerminal terminal(outFd,
+                       options.Json ? TOutput::Silent
+                       : colour     ? TOutput::Coloured
+                                    : TOutput::Plain,
+                       colour.value_or(TColourDepth::TrueColour));
     TCaptionLabel recordLabel;
     TCaptionLabel firstBytesLabel;
     // A long listing shows how far it is, on a terminal that does not show
@@ -254,13 +282,14 @@ int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd)
     TListingProgress stop(status);
     int code = ExitListed;
     std::string error;
+    TDisplayRun display;
     try {
-        TDisplayRun().RunDisplay(
+        display.RunDisplay(
             options.Settings,
             {terminal.View(), recordLabel, firstBytesLabel, messages, observer, &stop}, run);
     } catch (const EConvertError& e) {
         code = ExitUsage;
-        error = e.Message();
+        error = NotANumber(e.Message(), OptionOf(display.ConvertFailed()));
     } catch (const Exception& e) {
         // EAbort (standard output failed) has an empty message and says nothing.
         code = ExitFileOrOutput;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "cli/Options.h"
+#include "cli/TerminalTextView.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,14 +24,20 @@ inline constexpr int ExitNotJudged = 4; // a stream of the Series 3 layout
 // already ending in punctuation such as "." or "!" gets none.
 std::string ErrorLine(std::string_view message);
 
+// A number that did not convert, named by its option as every usage error
+// names it: "'abc' is not a valid integer value for '--count'".
+std::string NotANumber(std::string_view message, std::string_view option);
+
 // A failed write to standard output says why, as coreutils does ("write
 // error: No space left on device"); only a closed pipe ends quietly, as
 // "ravelin-dump ... | head" must. Returns ExitFileOrOutput.
 int ReportOutputFailure(int error, int errFd);
 
-// Whether --color WHEN turns colour on for output on fd: auto colours a
-// terminal unless NO_COLOR is set to a non-empty value or TERM is "dumb".
-bool ColourWanted(TColourWhen when, int fd);
+// Whether --color WHEN turns colour on for output on fd, and in which codes:
+// auto colours a terminal unless NO_COLOR is set to a non-empty value or
+// TERM is "dumb"; the codes are 24-bit where COLORTERM is "truecolor" or
+// "24bit", the nearest basic colours otherwise. None: no colour.
+std::optional<TColourDepth> ColourWanted(TColourWhen when, int fd);
 
 // Help and version text on outFd: ExitListed, or ExitFileOrOutput when the
 // write failed, said on errFd.
@@ -41,6 +49,6 @@ int ReportUsageError(std::string_view error, int errFd);
 // errFd; or, for --check and --summary, one walk over the stream with its
 // report on outFd. FILE "-" is standard input. Returns the exit code.
 // Expects SIGPIPE to be ignored, so a closed pipe shows as a failed write.
-int RunDump(const TDumpOptions& options, bool colour, int outFd, int errFd);
+int RunDump(const TDumpOptions& options, std::optional<TColourDepth> colour, int outFd, int errFd);
 
 } // namespace ravelin

@@ -2,6 +2,7 @@
 
 #include "analysis/PesHeader.h"
 #include "base/HexText.h"
+#include "base/Utf8Text.h"
 #include "lines/RecordLine.h"
 #include "stream/Chunk.h"
 
@@ -111,6 +112,12 @@ void AppendJsonString(TOutputBuffer& out, std::string_view text)
             const auto c = static_cast<unsigned char>(text[i]);
             if (PlainJsonChars[c])
                 continue;
+            // A well-formed UTF-8 character (a file name's) goes as it is.
+            if (const std::size_t length = c >= 0x80 ? Utf8CharacterLength(text.substr(i)) : 0;
+                length > 0) {
+                i += length - 1;
+                continue;
+            }
             out.Append(text.substr(plain, i - plain));
             plain = i + 1;
             if (c == '"' || c == '\\') {

@@ -153,6 +153,7 @@ Ravelin window's Display button does; or checks or sums up whole streams.
 FILE "-" is standard input; a pipe or FIFO is read once, in order, and a
 FIFO is waited on as cat waits (Ctrl-C ends the wait).
 
+Options:
   -o, --offset TEXT   first chunk, counted in 128 KiB chunks (default "0")
   -n, --count TEXT    number of chunks to list               (default "1")
       --all           every chunk from the offset to the end of the stream,
@@ -171,7 +172,9 @@ FIFO is waited on as cat waits (Ctrl-C ends the wait).
                       counts), bytes 0-1 where it is set
       --color WHEN    auto (default), always or never; auto colours when
                       standard output is a terminal, NO_COLOR is unset or
-                      empty and TERM is not "dumb"
+                      empty and TERM is not "dumb"; the colours are 24-bit
+                      where COLORTERM is "truecolor" or "24bit", else the
+                      nearest of the terminal's 16 basic colours
       --json          JSON Lines: one object per chunk and per record listed
                       (--labels and --color do not apply)
       --check         instead of the listing, every problem of the stream
@@ -195,8 +198,9 @@ line begins with its file's name and each file ends with its verdict;
 --summary prints a table, a row a file and their total, and with --json
 every object carries "file". While the work lasts, a status line on a
 terminal's standard error shows the files and bytes done, the rate and the
-time left. Every JSON field is described in the README, "JSON
-fields"; the problems and what they mean for a recording in "Problems".
+time left. Every JSON field, and every problem with what it means for
+a recording, is described in the manual page (man ravelin-dump) and in
+the README.
 
 Numbers are decimal (an optional + or -) or hexadecimal after $, x or 0x.
 They are converted as the chunks are listed: a malformed count stops the
@@ -205,19 +209,19 @@ listing at once, a malformed size at the first record it is tested on. After
 field does: ">000000000016" is ">0000000000", every size above 0.
 
 Exit status:
-  0  the listing, check or summary was printed, and --check found nothing
-  1  FILE could not be opened or read to its end, or standard output could
-     not be written (each says why; a closed pipe ends the listing quietly);
-     of several files, any one, and the others are still walked; this
-     wins over 3 and 4
-  2  a bad option, or a number that is not a valid integer value
-  3  --check reported problems (in any of the files)
-  4  a stream has the Series 3 layout, whose chunks hold transport-stream
-     fragments rather than record tables: --check and --summary name it
-     in one line and count, but do not judge, the chunks behind its master
-     chunk; this wins over 3
-  130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM; the whole lines made
-     so far are written out
+  0    the listing, check or summary was printed, and --check found nothing
+  1    FILE could not be opened or read to its end, or standard output
+       could not be written (each says why; a closed pipe ends the listing
+       quietly); of several files, any one, and the others are still
+       walked; this wins over 3 and 4
+  2    a bad option, or a number that is not a valid integer value
+  3    --check reported problems (in any of the files)
+  4    a stream has the Series 3 layout, whose chunks hold transport-stream
+       fragments rather than record tables: --check and --summary name it
+       in one line and count, but do not judge, the chunks behind its
+       master chunk; this wins over 3
+  130  stopped by Ctrl-C (SIGINT); 143 by SIGTERM; the whole lines made so
+       far are written out
 )";
 }
 

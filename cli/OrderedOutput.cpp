@@ -4,11 +4,14 @@
 #include <chrono>
 #include <exception>
 
+#include <unistd.h>
+
 namespace ravelin {
 
 TOrderedOutput::TOrderedOutput(int outFd, TStatusLine& status, TStopAsked stopAsked,
                                std::size_t budget)
-    : outFd_(outFd), status_(status), stopAsked_(stopAsked), budget_(budget)
+    : outFd_(outFd), outTerminal_(::isatty(outFd) == 1), status_(status), stopAsked_(stopAsked),
+      budget_(budget)
 {
 }
 
@@ -64,7 +67,10 @@ int TOrderedOutput::Error() const
 
 int TOrderedOutput::Put(bool toError, std::string_view text)
 {
-    const int failed = toError ? status_.Write(text) : WriteAll(outFd_, text, stopAsked_);
+    // Standard output on a terminal may share it with the status line.
+    const int failed = toError        ? status_.Write(text)
+                       : outTerminal_ ? status_.WriteTo(outFd_, text)
+                                      : WriteAll(outFd_, text, stopAsked_);
     // Standard error failing has nowhere to be told, and ends nothing.
     if (failed != 0 && !toError)
         error_ = failed;

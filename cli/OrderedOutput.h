@@ -46,6 +46,7 @@ private:
     void Advance();                               // with the lock held
 
     int outFd_;
+    bool outTerminal_;
     TStatusLine& status_;
     TStopAsked stopAsked_;
     std::size_t budget_;

@@ -96,6 +96,17 @@ private:
     const TOrderedOutput& output_;
 };
 
+// On a terminal each problem shows as it is found, as the listing's lines
+// do, rather than when its file is done.
+class TProblemPacing final : public TStreamObserver {
+public:
+    explicit TProblemPacing(TOutputBuffer& out) : out_(out) {}
+    void ProblemFound(const TProblem&) override { out_.Flush(); }
+
+private:
+    TOutputBuffer& out_;
+};
+
 std::string Verdict(const TFileWalk& walk)
 {
     switch (walk.End) {
@@ -115,6 +126,7 @@ struct TShelfWalk {
     const TDumpOptions& Options;
     std::optional<std::int64_t> Count;
     bool Shelf; // more than one stream: lines and objects name their file
+    bool Paced; // standard output is a terminal
     TOrderedOutput& Output;
     TStatusLine& Status;
 
@@ -142,9 +154,12 @@ TFileWalk TShelfWalk::Walk(const TRecording& file, std::size_t index, std::size_
             if (stream) {
                 TCheckPrinter check(out, Options.Json, Shelf ? file.Name : std::string_view());
                 TSummaryCollector summary;
+                TProblemPacing pacing(out);
                 TStreamObservers observers;
                 if (Options.Check)
                     observers.Add(check);
+                if (Options.Check && Paced)
+                    observers.Add(pacing);
                 if (Options.Summary)
                     observers.Add(summary);
                 const TWalkEnd end = WalkStream(*stream, Count, observers);
@@ -170,7 +185,8 @@ TFileWalk TShelfWalk::Walk(const TRecording& file, std::size_t index, std::size_
         if (walk.End == TFileWalk::TEnd::NotRead)
             messages.ShowReadFailure(file.Name, walk.Reason);
     } catch (const EConvertError& error) {
-        walk.ConvertError = error.Message();
+        // The offset is the only text a walk converts.
+        walk.ConvertError = NotANumber(error.Message(), "--offset");
     } catch (const EAbort&) {
         // Standard output failed; the run says so once all jobs are done.
     }
@@ -236,7 +252,7 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
         if (options.CountGiven && !options.Run.AllChunks)
             count = std::max<std::int64_t>(0, StrToInt(settings.CountText));
     } catch (const EConvertError& error) {
-        WriteAll(errFd, ErrorLine(error.Message()), StopAsked);
+        WriteAll(errFd, ErrorLine(NotANumber(error.Message(), "--count")), StopAsked);
         return ExitUsage;
     }
 
@@ -247,7 +263,7 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
                        shelf ? static_cast<std::int64_t>(files.size()) : 0, TotalBytes(files),
                        jobs);
     TOrderedOutput output(outFd, status, StopAsked, KeptBudget);
-    const TShelfWalk walk{options, count, shelf, output, status};
+    const TShelfWalk walk{options, count, shelf, ::isatty(outFd) == 1, output, status};
 
     std::vector<TFileWalk> walks(files.size());
     std::atomic<std::size_t> next = 0;

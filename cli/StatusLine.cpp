@@ -80,10 +80,15 @@ void TStatusLine::FileDone(std::size_t job) noexcept
 
 int TStatusLine::Write(std::string_view text)
 {
+    return WriteTo(errFd_, text);
+}
+
+int TStatusLine::WriteTo(int fd, std::string_view text)
+{
     const std::lock_guard lock(mutex_);
     const bool redraw = drawn_;
     Clear();
-    const int error = WriteAll(errFd_, text, stopAsked_);
+    const int error = WriteAll(fd, text, stopAsked_);
     if (redraw && !ended_)
         Draw();
     return error;

@@ -38,6 +38,9 @@ public:
     void FileDone(std::size_t job) noexcept;
     // Writes text to standard error whole; 0 or the system's error number.
     int Write(std::string_view text);
+    // The same to another descriptor, which may be the same terminal:
+    // standard output, while problems show as they are found.
+    int WriteTo(int fd, std::string_view text);
     // Clears the line for good: the work is over.
     void End();
 

@@ -10,26 +10,71 @@ namespace {
 
 constexpr std::uint32_t BlackValue = Colours::Black.Value();
 
-std::string BuildCode(TColour colour)
+// The 16 basic colours as terminals have long shown them (the colours of
+// the Windows console), in the order of their codes.
+constexpr std::array<TColour, 16> BasicColours{{
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
+}};
+
+void AppendNumber(std::string& to, int number)
 {
-    std::string code = "\x1b[38;2;";
     std::array<char, 4> digits{};
-    for (const std::uint8_t part : {colour.R, colour.G, colour.B}) {
-        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), part).ptr;
-        code.append(digits.data(), end);
-        code += ';';
-    }
-    code.back() = 'm';
-    return code;
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    to.append(digits.data(), end);
 }
 
 } // namespace
 
-TColourCodes::TColourCodes()
+int NearestBasicColour(TColour colour) noexcept
+{
+    const auto distance = [colour](TColour other) {
+        const auto square = [](int a, int b) { return (a - b) * (a - b); };
+        return square(colour.R, other.R) + square(colour.G, other.G) + square(colour.B, other.B);
+    };
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < BasicColours.size(); ++i)
+        if (distance(BasicColours[i]) < distance(BasicColours[nearest]))
+            nearest = i;
+    const int index = static_cast<int>(nearest);
+    return index < 8 ? 30 + index : 90 + index - 8;
+}
+
+TColourCodes::TColourCodes(TColourDepth depth) : depth_(depth)
 {
     for (const TColour colour :
          {Colours::Red, Colours::Maroon, Colours::Green, Colours::Blue, Colours::Purple})
-        entries_.push_back({colour.Value(), BuildCode(colour)});
+        entries_.push_back({colour.Value(), Build(colour)});
+}
+
+std::string TColourCodes::Build(TColour colour) const
+{
+    std::string code = "\x1b[";
+    if (depth_ == TColourDepth::Basic) {
+        AppendNumber(code, NearestBasicColour(colour));
+    } else {
+        code += "38;2";
+        for (const std::uint8_t part : {colour.R, colour.G, colour.B}) {
+            code += ';';
+            AppendNumber(code, part);
+        }
+    }
+    code += 'm';
+    return code;
 }
 
 std::string_view TColourCodes::Code(std::uint32_t value)
@@ -39,7 +84,7 @@ std::string_view TColourCodes::Code(std::uint32_t value)
             return entry.Code;
     const TColour colour{static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
                          static_cast<std::uint8_t>(value >> 16)};
-    entries_.push_back({value, BuildCode(colour)});
+    entries_.push_back({value, Build(colour)});
     return entries_.back().Code;
 }
 

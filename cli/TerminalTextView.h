@@ -11,15 +11,21 @@
 
 namespace ravelin {
 
+// How a terminal is given colours: in 24 bits, or as the nearest of the 16
+// basic colours, which every colour terminal has (the Linux console among
+// them, which shows 24-bit codes wrongly).
+enum class TColourDepth { TrueColour, Basic };
+
 // The escape sequences that colour terminal text: ESC "[38;2;R;G;Bm" sets a
-// 24-bit foreground colour, ESC "[0m" resets it. The colour table's
-// sequences are made once, at construction; any other colour gets its
-// sequence the first time it is used.
+// 24-bit foreground colour, ESC "[30m" to "[37m" and "[90m" to "[97m" one of
+// the basic colours, ESC "[0m" resets it. The colour table's sequences are
+// made once, at construction; any other colour gets its sequence the first
+// time it is used.
 class TColourCodes {
 public:
     static constexpr std::string_view Reset = "\x1b[0m";
 
-    TColourCodes();
+    explicit TColourCodes(TColourDepth depth = TColourDepth::TrueColour);
     // value: TColour::Value()
     std::string_view Code(std::uint32_t value);
 
@@ -28,8 +34,17 @@ private:
         std::uint32_t Value;
         std::string Code;
     };
+    std::string Build(TColour colour) const;
+
+    TColourDepth depth_;
     std::vector<TEntry> entries_;
 };
+
+// The basic colour nearest to colour (by the distance of their red, green
+// and blue), as its code: 30 to 37 for black, maroon, green, olive, navy,
+// purple, teal and silver, 90 to 97 for grey, red, lime, yellow, blue,
+// fuchsia, aqua and white. Every colour of the listing is one of them.
+int NearestBasicColour(TColour colour) noexcept;
 
 // A text view whose lines go to standard output, each ending in "\n".
 //
@@ -48,7 +63,11 @@ class TTerminalTextView final : public TTextView {
 public:
     enum class TOutput { Plain, Coloured, Silent };
 
-    TTerminalTextView(TOutputBuffer& out, TOutput output) : out_(out), output_(output) {}
+    TTerminalTextView(TOutputBuffer& out, TOutput output,
+                      TColourDepth depth = TColourDepth::TrueColour)
+        : out_(out), output_(output), codes_(depth)
+    {
+    }
 
     void Clear() override;
     void SetColour(TColour colour) override;

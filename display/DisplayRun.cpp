@@ -98,17 +98,23 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
     view.SetColour(Colours::Black);
     view.SetFontName("Fixedsys");
     chunkCounter_ = 0;
+    convertFailed_.reset();
 
     // Opened at the first pass, so a count below one opens nothing, and kept
     // open to the end of the run.
     std::unique_ptr<TRunStream> stream;
 
-    while (MoreChunks(settings, options, chunkCounter_)) {
+    while (Converting(TNumericField::Count,
+                      [&] { return MoreChunks(settings, options, chunkCounter_); })) {
         if (!stream) {
-            // The messages have said why the file did not open.
-            stream = TRunStream::Open({settings.FileName, options.InputDescriptor},
-                                      settings.OffsetText, targets.Messages, targets.Progress,
-                                      ChunksAsked(settings, options));
+            // The messages have said why the file did not open. The count
+            // converted just now; the offset converts once the file is open.
+            const std::optional<std::int64_t> chunksAsked = ChunksAsked(settings, options);
+            stream = Converting(TNumericField::Offset, [&] {
+                return TRunStream::Open({settings.FileName, options.InputDescriptor},
+                                        settings.OffsetText, targets.Messages, targets.Progress,
+                                        chunksAsked);
+            });
             if (!stream)
                 break;
         } else if (!stream->KeepGoing(chunkCounter_)) {
@@ -149,7 +155,9 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
             // The size filter runs whatever the type filter decided, so a
             // malformed expression stops the run even for hidden types.
             const bool typeShown = TypePasses(settings, header.Type);
-            const bool sizeShown = SizePasses(settings.SizeExpression, header.Size);
+            const bool sizeShown = Converting(TNumericField::Size, [&] {
+                return SizePasses(settings.SizeExpression, header.Size);
+            });
             if (typeShown && sizeShown) {
                 const TRecordLine line = FormatRecordLine(header, chunk, cursor, read.Delivered);
                 view.AddLine(line.Text());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Exceptions.h"
 #include "display/DisplaySettings.h"
 #include "interfaces/DisplayObserver.h"
 #include "interfaces/MessageSink.h"
@@ -7,6 +8,7 @@
 #include "interfaces/TextView.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,9 +68,24 @@ public:
     // so during a pass it is the number of the chunk being shown, counted
     // from the offset.
     std::int32_t ChunkCounter() const noexcept { return chunkCounter_; }
+    // The field whose text ended the last run with EConvertError; none when
+    // no conversion failed.
+    std::optional<TNumericField> ConvertFailed() const noexcept { return convertFailed_; }
 
 private:
+    // Runs one conversion of the field's text, noting the field when it fails.
+    template <typename TConvert> auto Converting(TNumericField field, TConvert convert)
+    {
+        try {
+            return convert();
+        } catch (const EConvertError&) {
+            convertFailed_ = field;
+            throw;
+        }
+    }
+
     std::int32_t chunkCounter_ = 0;
+    std::optional<TNumericField> convertFailed_;
 };
 
 // The two label captions: "Records: 37(dec)", "First 4 bytes: 25 00 1A 3F".

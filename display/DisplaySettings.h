@@ -18,4 +18,8 @@ struct TDisplaySettings {
     bool LineBreaks = true;           // LineBreakCheck: a one-space line after each chunk
 };
 
+// The settings a run converts from their texts, so that a front end can name
+// the one whose text was not a number.
+enum class TNumericField { Offset, Count, Size };
+
 } // namespace ravelin

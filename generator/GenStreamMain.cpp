@@ -2,19 +2,28 @@
 
 #include "base/CommandLine.h"
 #include "base/IntegerText.h"
+#include "base/SafeText.h"
+#include "base/WriteAll.h"
 #include "generator/StreamGenerator.h"
 #include "generator/TmfArchive.h"
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <optional>
+#include <ostream>
 #include <span>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,9 +47,10 @@ enum class TOption {
     Tmf,
     MemberBytes,
     Help,
+    Version,
 };
 
-constexpr std::array<TOptionSpec, 13> OptionSpecs{{
+constexpr std::array<TOptionSpec, 14> OptionSpecs{{
     OptionSpec(TOption::Output, 'o', "output", true),
     OptionSpec(TOption::Seed, '\0', "seed", true),
     OptionSpec(TOption::Chunks, '\0', "chunks", true),
@@ -54,6 +64,7 @@ constexpr std::array<TOptionSpec, 13> OptionSpecs{{
     OptionSpec(TOption::Tmf, '\0', "tmf", false),
     OptionSpec(TOption::MemberBytes, '\0', "member-bytes", true),
     OptionSpec(TOption::Help, 'h', "help", false),
+    OptionSpec(TOption::Version, '\0', "version", false),
 }};
 
 constexpr std::int32_t LargestNumber = 2147483647;
@@ -76,7 +87,8 @@ void PrintUsage(std::FILE* to)
                "\n"
                "Writes a deterministic test stream of 131072-byte chunks.\n"
                "\n"
-               "  -o, --output FILE     the file to write (required)\n"
+               "Options:\n"
+               "  -o, --output FILE     the file to write (required); - for standard output\n"
                "  --seed N              random seed (default 1)\n"
                "  --chunks N            whole media chunks (default 3)\n"
                "  --no-master           no master chunk at the start of each 512 MiB part\n"
@@ -96,7 +108,8 @@ void PrintUsage(std::FILE* to)
                "                        ",
                to);
     std::fputs(KindList().c_str(), to);
-    std::fputs("\n  -h, --help            show this text\n"
+    std::fputs("\n  -h, --help            print this help and exit\n"
+               "      --version         print the version and exit\n"
                "\n"
                "Numbers are decimal, or hexadecimal after $, x or 0x, up to 2147483647\n"
                "(0x7FFFFFFF); none may be negative.\n",
@@ -109,7 +122,7 @@ int Fail(const std::string& message)
                  "ravelin-genstream: %s\n"
                  "Usage: ravelin-genstream [options] --output FILE\n"
                  "Try 'ravelin-genstream --help' for more information.\n",
-                 message.c_str());
+                 EscapeControls(message).c_str());
     return BadOptions;
 }
 
@@ -119,6 +132,7 @@ struct TRequest {
     std::optional<TAdversarialKind> Adversarial;
     std::string Output;
     bool Help = false;
+    bool Version = false;
 };
 
 // "invalid value 'dts' for '--audio': mpeg or ac3"
@@ -232,6 +246,7 @@ std::optional<std::string> ReadRequest(std::span<const std::string_view> args, T
             realisticOption = true;
             break;
         case TOption::Help: request.Help = true; return std::nullopt;
+        case TOption::Version: request.Version = true; return std::nullopt;
         }
         if (error)
             return error;
@@ -243,42 +258,157 @@ std::optional<std::string> ReadRequest(std::span<const std::string_view> args, T
     return std::nullopt;
 }
 
-bool Write(const TRequest& request)
-{
-    std::ofstream out(request.Output, std::ios::binary | std::ios::trunc);
-    bool written = static_cast<bool>(out);
-    if (written) {
-        if (request.Adversarial) {
-            const auto bytes = GenerateAdversarialStream(*request.Adversarial, request.Stream.Seed);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-            written = static_cast<bool>(out);
-        } else if (request.Tmf) {
-            written = WriteTmfArchive(request.Stream, *request.Tmf, out);
-        } else {
-            written = WriteStream(request.Stream, out);
-        }
-        out.close();
-        written = written && !out.fail();
+// The stream's bytes to a descriptor, a block at a time; the first failed
+// write is kept, with the system's reason, and nothing is written after it.
+// The generator writes a master chunk after its part, where it seeks back to,
+// so the descriptor must be seekable; positions count from where it stood.
+class TDescriptorBuffer final : public std::streambuf {
+public:
+    explicit TDescriptorBuffer(int fd) : fd_(fd), base_(::lseek(fd, 0, SEEK_CUR))
+    {
+        setp(block_.data(), block_.data() + block_.size());
     }
-    return written;
+
+    // 0 once everything is written, else the error number of the failed write.
+    int Finish()
+    {
+        sync();
+        return error_;
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (sync() != 0)
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            sputc(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    int sync() override
+    {
+        const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        if (error_ == 0 && !pending.empty())
+            error_ = WriteAll(fd_, pending);
+        setp(block_.data(), block_.data() + block_.size());
+        return error_ == 0 ? 0 : -1;
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode) override
+    {
+        if (sync() != 0)
+            return pos_type(off_type(-1));
+        if (::lseek(fd_, base_ + static_cast<off_t>(position), SEEK_SET) < 0) {
+            error_ = errno;
+            return pos_type(off_type(-1));
+        }
+        return position;
+    }
+
+private:
+    int fd_;
+    off_t base_;
+    int error_ = 0;
+    std::array<char, 1 << 16> block_{};
+};
+
+// A failed open or write: what failed, and the system's error number.
+struct TFailure {
+    std::string What;
+    int Error;
+};
+
+// "ravelin-genstream: <what>: <reason>" on standard error, but for a closed
+// pipe ("ravelin-genstream -o - | head -c 100"), which ends it quietly.
+int Say(const TFailure& failure)
+{
+    if (failure.Error != EPIPE)
+        std::fprintf(stderr, "ravelin-genstream: %s: %s\n", EscapeControls(failure.What).c_str(),
+                     std::strerror(failure.Error));
+    return WriteFailed;
+}
+
+// The stream to a seekable descriptor: 0 or the error number.
+int Generate(const TRequest& request, int fd)
+{
+    TDescriptorBuffer buffer(fd);
+    std::ostream out(&buffer);
+    if (request.Adversarial) {
+        const auto bytes = GenerateAdversarialStream(*request.Adversarial, request.Stream.Seed);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    } else if (request.Tmf) {
+        WriteTmfArchive(request.Stream, *request.Tmf, out);
+    } else {
+        WriteStream(request.Stream, out);
+    }
+    return buffer.Finish();
+}
+
+// A pipe or terminal cannot seek: the stream is made in a temporary file,
+// then copied to it in order. 0 or the error number.
+int GenerateInOrder(const TRequest& request, int fd)
+{
+    std::FILE* const temporary = std::tmpfile();
+    if (temporary == nullptr)
+        return errno;
+    const int from = ::fileno(temporary);
+    int error = Generate(request, from);
+    if (error == 0 && ::lseek(from, 0, SEEK_SET) < 0)
+        error = errno;
+    std::array<char, 1 << 16> block{};
+    while (error == 0) {
+        const ssize_t got = ::read(from, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        error = WriteAll(fd, std::string_view(block.data(), static_cast<std::size_t>(got)));
+    }
+    std::fclose(temporary);
+    return error;
+}
+
+// "-" is standard output.
+std::optional<TFailure> Write(const TRequest& request)
+{
+    const bool toStdout = request.Output == "-";
+    const std::string name = toStdout ? "standard output" : QuoteName(request.Output);
+    const int fd =
+        toStdout ? STDOUT_FILENO
+                 : ::open(request.Output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return TFailure{"cannot open output file " + name, errno};
+    const bool seekable = ::lseek(fd, 0, SEEK_CUR) >= 0;
+    int error = seekable ? Generate(request, fd) : GenerateInOrder(request, fd);
+    if (!toStdout && ::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        return std::nullopt;
+    return TFailure{"write error: " + name, error};
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // A closed pipe is a failed write, said as one.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     TRequest request;
     if (const auto error = ReadRequest(args, request))
         return Fail(*error);
-    if (request.Help) {
-        PrintUsage(stdout);
-        return Written;
+    if (request.Help || request.Version) {
+        if (request.Help)
+            PrintUsage(stdout);
+        else
+            std::fputs("ravelin-genstream " RAVELIN_VERSION "\n", stdout);
+        if (std::fflush(stdout) == 0)
+            return Written;
+        return Say({"write error", errno});
     }
-    if (!Write(request)) {
-        std::fprintf(stderr, "ravelin-genstream: cannot write '%s'\n", request.Output.c_str());
-        return WriteFailed;
-    }
+    if (const auto error = Write(request))
+        return Say(*error);
     return Written;
 }

@@ -5,6 +5,7 @@
 #include "cli/Dump.h"
 #include "cli/JsonLines.h"
 #include "cli/OutputBuffer.h"
+#include "cli/TerminalTextView.h"
 #include "display/DisplayRun.h"
 #include "display/MemoryTextView.h"
 #include "tests/support/ChunkBuilder.h"
@@ -147,12 +148,13 @@ TEST(CliListing, TextOutputForEachSetting)
 
 // The aud-P line in colour: green size, blue kind, red bytes before the
 // payload, and red from the first window byte past the 3-byte payload to the
-// end of the line. Spaces between runs stay black.
-std::string ColouredAudP()
+// end of the line. Spaces between runs stay black. In 24-bit codes, or in
+// the basic colours that are the listing's: green 32, blue 94, red 91.
+std::string ColouredAudP(bool trueColour = true)
 {
-    const std::string green = "\x1b[38;2;0;128;0m";
-    const std::string blue = "\x1b[38;2;0;0;255m";
-    const std::string red = "\x1b[38;2;255;0;0m";
+    const std::string green = trueColour ? "\x1b[38;2;0;128;0m" : "\x1b[32m";
+    const std::string blue = trueColour ? "\x1b[38;2;0;0;255m" : "\x1b[94m";
+    const std::string red = trueColour ? "\x1b[38;2;255;0;0m" : "\x1b[91m";
     const std::string reset = "\x1b[0m";
     return "00 00 33 C0  00 00 00 00  00 00 00 00  00 00 00 00  " + green + "size=00003" + reset +
            " " + blue + "(aud-P)" + reset + " | " + red + "8D 8E 8F" + reset + "  A1 A2 A3 " + red +
@@ -170,36 +172,75 @@ TEST(CliColour, WhenCodesAreWritten)
     };
     const std::string plain = AudP + "\n";
     const std::string coloured = ColouredAudP();
+    const std::string basic = ColouredAudP(false);
     const TEnv noColourUnset{"NO_COLOR", std::nullopt};
     const TEnv xterm{"TERM", "xterm-256color"};
+    const TEnv trueColour{"COLORTERM", "truecolor"};
     struct TCase {
         std::string Name;
         TRun Run;
         std::string Expected;
     };
     const std::vector<TCase> cases = {
-        {"always on a pipe", {with("always"), TStdout::Pipe, {}}, coloured},
-        {"never on a terminal", {with("never"), TStdout::Terminal, {noColourUnset, xterm}}, plain},
-        {"auto on a pipe", {with("auto"), TStdout::Pipe, {noColourUnset, xterm}}, plain},
-        {"default on a terminal", {args, TStdout::Terminal, {noColourUnset, xterm}}, coloured},
-        {"auto on a terminal", {with("auto"), TStdout::Terminal, {noColourUnset, xterm}}, coloured},
+        {"always on a pipe", {with("always"), TStdout::Pipe, {trueColour}}, coloured},
+        {"never on a terminal",
+         {with("never"), TStdout::Terminal, {noColourUnset, xterm, trueColour}},
+         plain},
+        {"auto on a pipe",
+         {with("auto"), TStdout::Pipe, {noColourUnset, xterm, trueColour}},
+         plain},
+        {"default on a terminal",
+         {args, TStdout::Terminal, {noColourUnset, xterm, trueColour}},
+         coloured},
+        {"auto on a terminal",
+         {with("auto"), TStdout::Terminal, {noColourUnset, xterm, trueColour}},
+         coloured},
         {"auto, no TERM",
-         {with("auto"), TStdout::Terminal, {noColourUnset, {"TERM", {}}}},
+         {with("auto"), TStdout::Terminal, {noColourUnset, {"TERM", {}}, trueColour}},
          coloured},
         {"auto, NO_COLOR empty",
-         {with("auto"), TStdout::Terminal, {{"NO_COLOR", ""}, xterm}},
+         {with("auto"), TStdout::Terminal, {{"NO_COLOR", ""}, xterm, trueColour}},
          coloured},
-        {"auto, NO_COLOR=1", {with("auto"), TStdout::Terminal, {{"NO_COLOR", "1"}, xterm}}, plain},
-        {"auto, TERM=dumb",
-         {with("auto"), TStdout::Terminal, {noColourUnset, {"TERM", "dumb"}}},
+        {"auto, NO_COLOR=1",
+         {with("auto"), TStdout::Terminal, {{"NO_COLOR", "1"}, xterm, trueColour}},
          plain},
-        {"always, NO_COLOR=1", {with("always"), TStdout::Pipe, {{"NO_COLOR", "1"}}}, coloured},
+        {"auto, TERM=dumb",
+         {with("auto"), TStdout::Terminal, {noColourUnset, {"TERM", "dumb"}, trueColour}},
+         plain},
+        {"always, NO_COLOR=1",
+         {with("always"), TStdout::Pipe, {{"NO_COLOR", "1"}, trueColour}},
+         coloured},
+        // 24-bit codes only where COLORTERM says the terminal takes them.
+        {"COLORTERM=24bit",
+         {with("auto"), TStdout::Terminal, {noColourUnset, xterm, {"COLORTERM", "24bit"}}},
+         coloured},
+        {"no COLORTERM, the Linux console",
+         {with("auto"), TStdout::Terminal, {noColourUnset, {"TERM", "linux"}, {"COLORTERM", {}}}},
+         basic},
+        {"COLORTERM empty", {with("always"), TStdout::Pipe, {{"COLORTERM", ""}}}, basic},
+        {"COLORTERM=yes", {with("always"), TStdout::Pipe, {{"COLORTERM", "yes"}}}, basic},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const TResult result = RunTool(c.Run);
         EXPECT_EQ(result.Out, c.Expected);
         EXPECT_EQ(result.ExitCode, 0);
+    }
+}
+
+TEST(CliColour, TheNearestBasicColour)
+{
+    // The listing's colours are basic colours themselves; others take the
+    // nearest, a tie going to the lower code.
+    const std::vector<std::pair<TColour, int>> cases = {
+        {Colours::Red, 91},    {Colours::Maroon, 31}, {Colours::Green, 32}, {Colours::Blue, 94},
+        {Colours::Purple, 35}, {Colours::Black, 30},  {{250, 10, 10}, 91},  {{100, 100, 100}, 90},
+        {{200, 200, 200}, 37}, {{255, 128, 0}, 33},   {{0, 200, 255}, 96},  {{255, 255, 250}, 97},
+    };
+    for (const auto& [colour, code] : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << int{colour.R} << "," << int{colour.G} << "," << int{colour.B});
+        EXPECT_EQ(NearestBasicColour(colour), code);
     }
 }
 
@@ -300,8 +341,15 @@ TEST(CliJson, WindowPastTheFileShowsDashes)
 TEST(CliJson, StringEscaping)
 {
     // Special characters before, on and after the eight-byte steps the
-    // escaping takes.
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    // escaping takes. What a JSON reader reads back is the text, but for a
+    // byte that is not part of a well-formed UTF-8 character, which reads
+    // back as the Latin-1 character of that code.
+    struct TCase {
+        std::string Text;
+        std::string Written;
+        std::optional<std::string> ReadBack = std::nullopt; // when not the text
+    };
+    const std::vector<TCase> cases = {
         {"", R"("")"},
         {"plain text, 8+ long", R"("plain text, 8+ long")"},
         {"a\"b\\c", R"("a\"b\\c")"},
@@ -310,10 +358,15 @@ TEST(CliJson, StringEscaping)
         {"123456789012345\x01", R"("123456789012345\u0001")"},
         {std::string("nul\0in the middle", 17), R"("nul\u0000in the middle")"},
         {"tab\tnew\nline\r", R"("tab\u0009new\u000Aline\u000D")"},
-        {"del\x7F high\x80\xE9\xFF", R"("del\u007F high\u0080\u00E9\u00FF")"},
+        {"del\x7F high\x80\xE9\xFF", R"("del\u007F high\u0080\u00E9\u00FF")",
+         "del\x7F high\xC2\x80\xC3\xA9\xC3\xBF"},
         {"~ } { ] [ ! # 0x20-0x7E", R"("~ } { ] [ ! # 0x20-0x7E")"},
+        // UTF-8 as it is, across a step too; a character cut short is not UTF-8.
+        {"Caf\xC3\xA9 \xE2\x82\xAC.ty", "\"Caf\xC3\xA9 \xE2\x82\xAC.ty\""},
+        {"1234567\xF0\x9F\x93\xBC", "\"1234567\xF0\x9F\x93\xBC\""},
+        {"cut \xE2\x82", R"("cut \u00E2\u0082")", "cut \xC3\xA2\xC2\x82"},
     };
-    for (const auto& [text, expected] : cases) {
+    for (const auto& [text, expected, readBack] : cases) {
         auto [readEnd, writeEnd] = Pipe();
         {
             TOutputBuffer out(writeEnd.Get());
@@ -326,10 +379,9 @@ TEST(CliJson, StringEscaping)
         for (ssize_t got; (got = ::read(readEnd.Get(), buffer.data(), buffer.size())) > 0;)
             written.append(buffer.data(), static_cast<std::size_t>(got));
         EXPECT_EQ(written, expected);
-        // And it reads back as the text.
         const auto object = ParseJsonObject("{\"s\":" + written + "}");
         ASSERT_TRUE(object.has_value()) << written;
-        EXPECT_EQ(object->at("s"), TJsonValue(text));
+        EXPECT_EQ(object->at("s"), TJsonValue(readBack.value_or(text)));
     }
 }
 
@@ -349,23 +401,30 @@ TEST(CliErrors, MessagesAndExitCodes)
         std::string Err;
     };
     const std::vector<TCase> cases = {
-        {{"-n", "abc", file}, 2, "", "ravelin-dump: 'abc' is not a valid integer value.\n"},
-        {{"-o", "1x", file}, 2, "", "ravelin-dump: '1x' is not a valid integer value.\n"},
+        // Each names the option whose value it was.
+        {{"-n", "abc", file},
+         2,
+         "",
+         "ravelin-dump: 'abc' is not a valid integer value for '--count'\n"},
+        {{"-o", "1x", file},
+         2,
+         "",
+         "ravelin-dump: '1x' is not a valid integer value for '--offset'\n"},
         // The size is converted at the first record: the labels came first.
         {{"--labels", "-s", "<12x", file},
          2,
          labels,
-         "ravelin-dump: '12x' is not a valid integer value.\n"},
+         "ravelin-dump: '12x' is not a valid integer value for '--size'\n"},
         {{"--labels", "--color=always", "-s", "<", file},
          2,
          labels,
-         "ravelin-dump: '' is not a valid integer value.\n"},
+         "ravelin-dump: '' is not a valid integer value for '--size'\n"},
         {{"--json", "-s", "* ", file},
          2,
          R"({"chunk":0,"file_offset":0,"records":3,"recorder_records":3,"first_bytes":"03 00 1A 3F",)"
          R"("delivered":131072})"
          "\n",
-         "ravelin-dump: '* ' is not a valid integer value.\n"},
+         "ravelin-dump: '* ' is not a valid integer value for '--size'\n"},
         {{"/nonexistent/stream.ty"},
          1,
          "",
@@ -568,7 +627,8 @@ void ExpectSameAsMemoryView(const std::string& file, const std::string& count)
     const TResult labelled = RunTool({"--labels", "--count", count, file});
     EXPECT_EQ(labelled.ExitCode, 0);
     EXPECT_TRUE(labelled.Out == reference.Labelled) << "labelled listing differs";
-    const TResult coloured = RunTool({"--color=always", "--count", count, file});
+    const TResult coloured = RunTool(TRun{
+        {"--color=always", "--count", count, file}, TStdout::Pipe, {{"COLORTERM", "truecolor"}}});
     EXPECT_EQ(coloured.ExitCode, 0);
     EXPECT_TRUE(coloured.Out == reference.Coloured) << "coloured listing differs";
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -224,7 +225,7 @@ TEST(CliHostileInput, NamesAndValuesAreQuoted)
          "file or directory\n"},
         {{"-n", "\x1b[31m", "/dev/null"},
          2,
-         "ravelin-dump: '\\033[31m' is not a valid integer value.\n"},
+         "ravelin-dump: '\\033[31m' is not a valid integer value for '--count'\n"},
         {{"--color", "a\rb", "/dev/null"},
          2,
          "ravelin-dump: invalid value 'a\\rb' for '--color': auto, always or never\n"},
@@ -311,10 +312,37 @@ TEST(CliHostileInput, FileChangedDuringTheRun)
     }
 }
 
+// Runs ravelin-dump on a FIFO whose writer sends `bytes` and then holds it
+// open, so that the run waits for more, until the run ends. The writer
+// gives up after 30 s, so a run that waits for nothing else fails instead
+// of hanging.
+TResult RunOnHeldFifo(const std::string& fifo, std::span<const std::uint8_t> bytes, const TRun& run)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        std::unique_lock lock(mutex);
+        finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
+        ::close(fd);
+    });
+    const TResult result = RunTool(RAVELIN_DUMP, run);
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    writer.join();
+    return result;
+}
+
 // A FIFO fed one chunk, its writer holding it open: on a terminal the chunk's
 // lines show while the run waits for the next one, and Ctrl-C or kill ends
-// the wait with those lines kept. The writer gives up after a while, so a
-// run that never shows its lines fails instead of hanging.
+// the wait with those lines kept.
 TEST(CliHostileInput, ATerminalSeesEachChunkAndStopSignalsKeepItsLines)
 {
     const TTempFile folder({});
@@ -324,30 +352,46 @@ TEST(CliHostileInput, ATerminalSeesEachChunkAndStopSignalsKeepItsLines)
 
     for (const auto& [signal, exit] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
         SCOPED_TRACE(signal);
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        std::thread writer([&] {
-            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0)
-                return;
-            EXPECT_EQ(::write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
-            std::unique_lock lock(mutex);
-            finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
-            ::close(fd);
-        });
         TRun run{{"--color=never", "--all", fifo}, TStdout::Terminal, {}};
         run.SignalAfterFirstOutput = signal;
-        const TResult result = RunTool(RAVELIN_DUMP, run);
-        {
-            const std::lock_guard lock(mutex);
-            done = true;
-        }
-        finished.notify_one();
-        writer.join();
+        const TResult result = RunOnHeldFifo(fifo, chunk, run);
 
         EXPECT_EQ(result.ExitCode, exit) << result.Err;
         EXPECT_EQ(result.Out, ExampleListing);
+        EXPECT_EQ(result.Err, "");
+    }
+}
+
+// --check on a terminal shows each problem as it is found, not when its
+// stream is done: a FIFO fed a zero chunk, its writer holding it open, shows
+// the chunk's problem while the walk waits for more, and Ctrl-C then ends
+// the wait with it kept. A check that held its lines to the end would print
+// nothing before the writer gave up, and end with exit status 3.
+TEST(CliHostileInput, ATerminalSeesEachProblemAsItIsFound)
+{
+    const TTempFile folder({});
+    const std::string fifo = (folder.Path().parent_path() / "live.ty").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::uint8_t> zeros(131'072, 0);
+    const TTempFile file(zeros);
+
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--check"}, {"--check", "--json"}}) {
+        SCOPED_TRACE(mode.back());
+        auto withFile = mode;
+        withFile.push_back(file.Name());
+        const TResult expected = Dump(withFile);
+        ASSERT_EQ(expected.ExitCode, 3);
+        ASSERT_NE(expected.Out, "");
+
+        auto withFifo = mode;
+        withFifo.push_back(fifo);
+        TRun run{withFifo, TStdout::Terminal, {}};
+        run.SignalAfterFirstOutput = SIGINT;
+        const TResult result = RunOnHeldFifo(fifo, zeros, run);
+
+        EXPECT_EQ(result.ExitCode, 130) << result.Err;
+        EXPECT_EQ(result.Out, expected.Out);
         EXPECT_EQ(result.Err, "");
     }
 }

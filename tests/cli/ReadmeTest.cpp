@@ -7,6 +7,7 @@
 #include "base/HexText.h"
 #include "generator/StreamGenerator.h"
 #include "generator/TmfArchive.h"
+#include "packaging/Markdown.h"
 #include "stream/RecordTypes.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/JsonReader.h"
@@ -24,7 +25,7 @@
 namespace ravelin::test {
 namespace {
 
-using TRow = std::vector<std::string>;
+using TRow = TMarkdownRow;
 using TNames = std::set<std::string>;
 
 std::string Readme()
@@ -36,41 +37,13 @@ std::string Readme()
     return text.str();
 }
 
-std::string Trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The rows of the Markdown table whose heading line is `heading`, each cut
-// into its cells; the heading and the rule under it are left out.
+// into its cells, read as the manual page's tables are read.
 std::vector<TRow> Table(const std::string& readme, const std::string& heading)
 {
-    std::vector<TRow> rows;
-    const auto at = readme.find("\n" + heading + "\n");
-    EXPECT_NE(at, std::string::npos) << heading;
-    if (at == std::string::npos)
-        return rows;
-    std::istringstream lines(readme.substr(at + 1));
-    std::string line;
-    std::getline(lines, line); // the heading
-    std::getline(lines, line); // the rule
-    while (std::getline(lines, line) && line.starts_with('|')) {
-        TRow cells;
-        std::size_t start = 1;
-        // "\|" is a bar inside a cell.
-        for (std::size_t bar = line.find('|', start); bar != std::string::npos;
-             bar = line.find('|', bar + 1)) {
-            if (line[bar - 1] == '\\')
-                continue;
-            cells.push_back(Trimmed(line.substr(start, bar - start)));
-            start = bar + 1;
-        }
-        rows.push_back(cells);
-    }
-    return rows;
+    const auto rows = MarkdownTable(readme, heading);
+    EXPECT_TRUE(rows.has_value()) << heading;
+    return rows.value_or(std::vector<TRow>{});
 }
 
 TResult Dump(std::vector<std::string> args)

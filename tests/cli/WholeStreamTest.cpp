@@ -73,7 +73,7 @@ TEST(WholeStreamHelp, DocumentsTheOptionsAndExitStatus3)
     const TResult help = Dump({"--help"});
     ASSERT_EQ(help.ExitCode, 0);
     for (const char* text : {"      --all ", "      --check ", "      --summary ", "FILE \"-\" is",
-                             "  3  --check reported problems", "README, \"JSON\nfields\""})
+                             "  3    --check reported problems", "(man ravelin-dump)"})
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
 }
 
@@ -551,8 +551,14 @@ TEST(WholeStreamCheck, CountOffsetAndErrors)
          1,
          empty + ": no recordings (.ty, .ty+, .tmf) under it\n",
          "ravelin-dump: " + empty + ": no recordings (.ty, .ty+, .tmf) under it\n"},
-        {{"--check", "-n", "x", name}, 2, "", "ravelin-dump: 'x' is not a valid integer value.\n"},
-        {{"--check", "-o", "x", name}, 2, "", "ravelin-dump: 'x' is not a valid integer value.\n"},
+        {{"--check", "-n", "x", name},
+         2,
+         "",
+         "ravelin-dump: 'x' is not a valid integer value for '--count'\n"},
+        {{"--check", "-o", "x", name},
+         2,
+         "",
+         "ravelin-dump: 'x' is not a valid integer value for '--offset'\n"},
         // The summary says what it found, and is no failure.
         {{"--summary", "--json", "-n", "3", name}, 0, "", ""},
     };

@@ -1,5 +1,6 @@
 # Runs ravelin-genstream with a table of command lines and checks the exit
-# codes (0 written, 1 cannot write, 2 bad options) and what it wrote.
+# codes (0 written, 1 cannot write, 2 bad options), its messages and what it
+# wrote.
 # Invoked as: cmake -DTOOL=<ravelin-genstream> -DWORK=<scratch folder> -P GenStreamCli.cmake
 
 set(failures "")
@@ -90,7 +91,40 @@ expect_usage_error("option '--a' is ambiguous; possibilities: '--audio' '--adver
 expect_exit(0 --adversarial cut-in-payload --seed 7 -o "${out}")
 expect_size(200000)
 
-expect_exit(1 --chunks 1 -o "${WORK}/no such folder/stream.ty")
+# "-" is standard output, a file (which the generator seeks in) or a pipe
+# (which it cannot seek in): the same bytes as a file.
+expect_exit(0 --seed 3 --chunks 2 --partial 100 -o "${out}")
+file(SHA256 "${out}" fileHash)
+foreach(piped OFF ON)
+  set(pipe "")
+  if(piped)
+    set(pipe COMMAND cat)
+  endif()
+  execute_process(COMMAND "${TOOL}" --seed 3 --chunks 2 --partial 100 -o - ${pipe}
+                  OUTPUT_FILE "${out}.stdout" RESULT_VARIABLE result ERROR_VARIABLE stderr)
+  file(SHA256 "${out}.stdout" stdoutHash)
+  if(NOT result EQUAL 0 OR NOT stderr STREQUAL "" OR NOT stdoutHash STREQUAL fileHash)
+    list(APPEND failures "-o - (piped: ${piped}): exit ${result}, ${stderr}, not the file's bytes")
+  endif()
+endforeach()
+file(REMOVE "${out}.stdout")
+
+expect_exit(0 --version)
+if(NOT stdout MATCHES "^ravelin-genstream [0-9]+\\.[0-9]+\n$")
+  list(APPEND failures "--version prints '${stdout}'")
+endif()
+
+# A failed open or write says which and why.
+foreach(case "${WORK}/no such folder/stream.ty|cannot open output file ${WORK}/no such folder/stream.ty: No such file or directory"
+             "/dev/full|write error: /dev/full: No space left on device")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 target)
+  list(GET case 1 message)
+  expect_exit(1 --chunks 1 -o "${target}")
+  if(NOT stderr STREQUAL "ravelin-genstream: ${message}\n")
+    list(APPEND failures "-o ${target}: the error reads '${stderr}'")
+  endif()
+endforeach()
 
 file(REMOVE "${out}")
 if(failures)

@@ -75,16 +75,17 @@ execute_process(
 expect_equal("--help without a display: exit" "${result}" "0")
 expect_start("--help without a display" "${out}" "${usage}\n")
 
-# Bad options: what was wrong, then the usage hint.
-foreach(case "--bogus|Unknown option 'bogus'" "-x|Unknown option 'x'"
-             "--version;--bogus|Unknown option 'bogus'")
+# Bad options: what was wrong, in the terminal tools' words, then the usage
+# hint.
+foreach(case "--bogus|unknown option '--bogus'" "-x|unknown option '-x'"
+             "--version;--bogus|unknown option '--bogus'" "--help=1|option '--help' takes no value")
   string(REPLACE "|" ";" case "${case}")
   list(GET case -1 message)
   list(REMOVE_AT case -1)
   run(2 ${case})
   string(JOIN " " name ${case})
   expect_equal("${name} errors" "${stderr}"
-               "ravelin: ${message}.\n${usage}\nTry 'ravelin --help' for more information.\n")
+               "ravelin: ${message}\n${usage}\nTry 'ravelin --help' for more information.\n")
   expect_equal("${name} output" "${stdout}" "")
 endforeach()
 

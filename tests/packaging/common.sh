@@ -1,5 +1,5 @@
 # Shared by the packaging tests: the files an installation holds, and a
-# failure list reported at the end.
+# failure list reported at the end. The tests set withApp (ON or OFF).
 
 failures=()
 fail() { failures+=("$*"); }
@@ -11,25 +11,32 @@ report() {
   fi
 }
 
-# expected_files WITH_APP: every file under the prefix, sorted. The window's
-# entry, icon, AppStream data and manual page come only with the window.
+# expected_files PART: every file under the prefix, sorted, of the package
+# "tools" or "window", or of "all" (the tools, and the window when it is
+# built: WITH_APP ON).
 expected_files() {
-  local withApp=$1
+  local part=$1
   {
-    echo bin/ravelin-dump
-    echo bin/ravelin-genstream
-    echo share/bash-completion/completions/ravelin-dump
-    echo share/bash-completion/completions/ravelin-genstream
-    echo share/doc/ravelin/copyright
-    echo share/man/man1/ravelin-dump.1
-    echo share/man/man1/ravelin-genstream.1
-    echo share/mime/packages/ravelin.xml
-    if [ "$withApp" = ON ]; then
+    if [ "$part" = tools ] || [ "$part" = all ]; then
+      echo bin/ravelin-dump
+      echo bin/ravelin-genstream
+      echo share/bash-completion/completions/ravelin-dump
+      echo share/bash-completion/completions/ravelin-genstream
+      echo share/doc/ravelin-tools/README.md.gz
+      echo share/doc/ravelin-tools/changelog.gz
+      echo share/doc/ravelin-tools/copyright
+      echo share/man/man1/ravelin-dump.1.gz
+      echo share/man/man1/ravelin-genstream.1.gz
+    fi
+    if [ "$part" = window ] || { [ "$part" = all ] && [ "$withApp" = ON ]; }; then
       echo bin/ravelin
       echo share/applications/ravelin.desktop
+      echo share/doc/ravelin/changelog.gz
+      echo share/doc/ravelin/copyright
       echo share/icons/hicolor/scalable/apps/ravelin.svg
-      echo share/man/man1/ravelin.1
+      echo share/man/man1/ravelin.1.gz
       echo share/metainfo/org.example.ravelin.metainfo.xml
+      echo share/mime/packages/ravelin.xml
     fi
   } | LC_ALL=C sort
 }
@@ -39,7 +46,7 @@ installed_files() {
   (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort)
 }
 
-# check_file_list PREFIX WITH_APP WHAT
+# check_file_list PREFIX PART WHAT
 check_file_list() {
   local difference
   difference=$(diff <(expected_files "$2") <(installed_files "$1")) ||

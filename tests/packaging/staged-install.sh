@@ -3,13 +3,15 @@
 # else, the desktop entry, AppStream data, file type and manual pages valid,
 # no RUNPATH, the completions offering what the programs accept, and the
 # installed programs running.
-# Usage: staged-install.sh BUILD_DIR VERSION WITH_APP SAMPLE_STREAM
+# Usage: staged-install.sh BUILD_DIR VERSION WITH_APP SAMPLE_STREAM SOURCE_DIR PREFIX
+# (PREFIX: the build's CMAKE_INSTALL_PREFIX, whose paths the manual pages
+# name; the install is staged under it.)
 set -uo pipefail
-build=$1 version=$2 withApp=$3 sample=$4
+build=$1 version=$2 withApp=$3 sample=$4 source=$5 installPrefix=$6
 here=$(dirname "$0")
 source "$here/common.sh"
 
-for tool in desktop-file-validate appstreamcli update-mime-database man readelf; do
+for tool in desktop-file-validate appstreamcli update-mime-database man lexgrog mandoc readelf; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
 
@@ -22,14 +24,14 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 fi
 root=$work/root
-prefix=$root/usr
+prefix=$root$installPrefix
 
-if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then
+if ! DESTDIR=$root cmake --install "$build" >"$work/install.log" 2>&1; then
   cat "$work/install.log" >&2
   echo "FAIL: cmake --install failed" >&2
   exit 1
 fi
-check_file_list "$prefix" "$withApp" "the staged install"
+check_file_list "$prefix" all "the staged install"
 
 # No RUNPATH or RPATH: not into the build tree, and none needed at all.
 for program in "$prefix"/bin/*; do
@@ -47,13 +49,47 @@ if [ "$withApp" = ON ]; then
     fail "installed ravelin -platform offscreen --version does not print 'ravelin $version'"
 fi
 
-# Manual pages: render without a warning, under their own name.
-for page in "$prefix"/share/man/man1/*.1; do
-  name=$(basename "$page" .1)
-  warnings=$(man --warnings -l "$page" 2>&1 >"$work/page.txt") || fail "man -l $name.1 failed"
-  [ -z "$warnings" ] || fail "man --warnings -l $name.1: $warnings"
+# Manual pages, compressed as Debian's are: render without a warning, under
+# their own name; mandoc's lint and lexgrog find nothing but help2man's
+# date, which names only the month; every path a page names is installed.
+for page in "$prefix"/share/man/man1/*.1.gz; do
+  name=$(basename "$page" .1.gz)
+  [[ $(file -b "$page") == *"max compression"* ]] || fail "$name.1.gz is not compressed with gzip -9"
+  warnings=$(man --warnings -l "$page" 2>&1 >"$work/page.txt") || fail "man -l $name.1.gz failed"
+  [ -z "$warnings" ] || fail "man --warnings -l $name.1.gz: $warnings"
   grep -qE "^ *$name +- " "$work/page.txt" || fail "$name.1 has no NAME line for $name"
   grep -q "EXAMPLES" "$work/page.txt" || fail "$name.1 lacks the EXAMPLES from docs/man"
+  gunzip -c "$page" >"$work/page.1"
+  lint=$(mandoc -T lint "$work/page.1" | grep -v "cannot parse date, using it verbatim")
+  [ -z "$lint" ] || fail "mandoc -T lint $name.1: $lint"
+  lexgrog "$work/page.1" >/dev/null || fail "lexgrog finds no whatis line in $name.1"
+  paths=$(sed 's/\\-/-/g' "$work/page.1" | grep -oE "$installPrefix/[^ ]*[a-z]")
+  [ -n "$paths" ] || fail "$name.1 names no installed file"
+  for path in $paths; do
+    [ -e "$root$path" ] || fail "$name.1 names $path, which is not installed"
+  done
+done
+
+# ravelin-dump's page: its options and exit status in sections of their own,
+# examples of --check, --summary and a pipe, and the README's reference
+# tables, every problem among them.
+man -l "$prefix/share/man/man1/ravelin-dump.1.gz" 2>/dev/null >"$work/dump.txt"
+sections=$(grep -E '^[A-Z][A-Z ]+$' "$work/dump.txt" | tr '\n' ',')
+[ "$sections" = "NAME,SYNOPSIS,DESCRIPTION,OPTIONS,EXIT STATUS,PROBLEMS,JSON FIELDS,RECORD TYPES,ENVIRONMENT,EXAMPLES,AUTHOR,COPYRIGHT,SEE ALSO," ] ||
+  fail "ravelin-dump.1 has the sections $sections"
+# (Each section is cut out to a file first: grep -q ends a pipe early, which
+# pipefail would count as a failure.)
+section() { sed -n "/^$1/,/^$2/p" "$work/dump.txt" >"$work/section.txt"; }
+section EXAMPLES AUTHOR
+for example in "--check" "--summary" "|"; do
+  grep -qF -- "$example" "$work/section.txt" || fail "ravelin-dump.1 has no example with $example"
+done
+section "EXIT STATUS" PROBLEMS
+grep -qE '^ +130 +stopped by Ctrl-C' "$work/section.txt" ||
+  fail "ravelin-dump.1 lacks the exit status 130 as one item"
+section PROBLEMS "JSON FIELDS"
+for problem in $(sed -n 's/^| `\([a-z0-9-]*\)` | \(chunk\|record\) |.*/\1/p' "$source/README.md"); do
+  grep -qE "^ +$problem\$" "$work/section.txt" || fail "ravelin-dump.1 lacks the problem $problem"
 done
 
 # The file type: the database built from our package alone maps *.ty and the

@@ -2,177 +2,92 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
-#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <limits>
+#include <utility>
 
 namespace ravelin::test {
 namespace {
 
 // Nesting deeper than this is not ours.
-constexpr int MaxDepth = 16;
+constexpr std::size_t MaxDepth = 16;
 
-class TJsonReader {
+// nlohmann-json reads the text, so that a line the tool writes wrongly
+// cannot pass because its writer and its reader share a mistake; this
+// handler only builds the values it reports, and refuses a name given twice
+// in one object, which the library would take.
+class TJsonBuilder final : public nlohmann::json_sax<nlohmann::json> {
 public:
-    explicit TJsonReader(std::string_view text) : text_(text) {}
+    std::optional<TJsonValue> Result;
 
-    std::optional<TJsonObject> WholeObject()
+    bool null() override { return Put(nullptr); }
+    bool boolean(bool value) override { return Put(value); }
+    bool number_integer(number_integer_t value) override
     {
-        auto object = Object(0);
-        if (!object || at_ != text_.size())
-            return std::nullopt;
-        return object;
+        return Put(static_cast<std::int64_t>(value));
+    }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return Put(static_cast<std::int64_t>(value));
+        return Put(static_cast<std::uint64_t>(value));
+    }
+    bool number_float(number_float_t value, const string_t&) override { return Put(value); }
+    bool string(string_t& value) override { return Put(std::move(value)); }
+    bool binary(binary_t&) override { return false; }
+
+    bool start_object(std::size_t) override { return Open<TJsonObject>(); }
+    bool key(string_t& name) override
+    {
+        if (std::get<TJsonObject>(open_.back()).contains(name))
+            return false;
+        keys_.back() = std::move(name);
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open<TJsonArray>(); }
+    bool end_array() override { return Close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        return false;
     }
 
 private:
-    char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
-    bool Take(char c)
+    bool Put(TJsonValue value)
     {
-        if (Peek() != c)
-            return false;
-        ++at_;
+        if (open_.empty()) {
+            Result = std::move(value);
+            return true;
+        }
+        if (auto* array = std::get_if<TJsonArray>(&open_.back()))
+            array->push_back(std::move(value));
+        else
+            std::get<TJsonObject>(open_.back()).emplace(std::move(keys_.back()), std::move(value));
         return true;
     }
-    bool TakeWord(std::string_view word)
+    template <typename TContainer> bool Open()
     {
-        if (text_.substr(at_, word.size()) != word)
+        if (open_.size() >= MaxDepth)
             return false;
-        at_ += word.size();
+        open_.emplace_back(std::in_place_type<TContainer>);
+        keys_.emplace_back();
         return true;
     }
-
-    std::optional<TJsonValue> Value(int depth)
+    bool Close()
     {
-        if (depth > MaxDepth)
-            return std::nullopt;
-        switch (Peek()) {
-        case '"':
-            if (auto text = String())
-                return TJsonValue(std::move(*text));
-            return std::nullopt;
-        case '{':
-            if (auto object = Object(depth + 1))
-                return TJsonValue(std::move(*object));
-            return std::nullopt;
-        case '[':
-            if (auto array = Array(depth + 1))
-                return TJsonValue(std::move(*array));
-            return std::nullopt;
-        case 't': return TakeWord("true") ? std::optional<TJsonValue>(true) : std::nullopt;
-        case 'f': return TakeWord("false") ? std::optional<TJsonValue>(false) : std::nullopt;
-        case 'n': return TakeWord("null") ? std::optional<TJsonValue>(nullptr) : std::nullopt;
-        default: return Number();
-        }
+        TJsonValue done = std::move(open_.back());
+        open_.pop_back();
+        keys_.pop_back();
+        return Put(std::move(done));
     }
 
-    std::optional<TJsonObject> Object(int depth)
-    {
-        TJsonObject object;
-        if (!Take('{'))
-            return std::nullopt;
-        if (Take('}'))
-            return object;
-        do {
-            auto name = String();
-            if (!name || !Take(':'))
-                return std::nullopt;
-            auto value = Value(depth);
-            if (!value || object.count(*name))
-                return std::nullopt;
-            object.emplace(std::move(*name), std::move(*value));
-        } while (Take(','));
-        if (!Take('}'))
-            return std::nullopt;
-        return object;
-    }
-
-    std::optional<TJsonArray> Array(int depth)
-    {
-        TJsonArray array;
-        if (!Take('['))
-            return std::nullopt;
-        if (Take(']'))
-            return array;
-        do {
-            auto value = Value(depth);
-            if (!value)
-                return std::nullopt;
-            array.push_back(std::move(*value));
-        } while (Take(','));
-        if (!Take(']'))
-            return std::nullopt;
-        return array;
-    }
-
-    std::optional<std::string> String()
-    {
-        if (!Take('"'))
-            return std::nullopt;
-        std::string value;
-        while (at_ < text_.size() && text_[at_] != '"') {
-            const char c = text_[at_++];
-            if (static_cast<unsigned char>(c) < 0x20)
-                return std::nullopt;
-            if (c != '\\') {
-                value += c;
-                continue;
-            }
-            const char escaped = Peek();
-            ++at_;
-            if (escaped == '"' || escaped == '\\' || escaped == '/') {
-                value += escaped;
-            } else if (escaped == 'u' && at_ + 4 <= text_.size()) {
-                value +=
-                    static_cast<char>(std::stoi(std::string(text_.substr(at_, 4)), nullptr, 16));
-                at_ += 4;
-            } else {
-                return std::nullopt;
-            }
-        }
-        if (!Take('"'))
-            return std::nullopt;
-        return value;
-    }
-
-    std::optional<TJsonValue> Number()
-    {
-        const std::size_t start = at_;
-        const bool negative = Take('-');
-        const auto digits = [&] {
-            const std::size_t from = at_;
-            while (Peek() >= '0' && Peek() <= '9')
-                ++at_;
-            return at_ > from;
-        };
-        if (!digits())
-            return std::nullopt;
-        bool fraction = false;
-        if (Take('.')) {
-            fraction = true;
-            if (!digits())
-                return std::nullopt;
-        }
-        if (Take('e') || Take('E')) {
-            fraction = true;
-            if (!Take('+'))
-                Take('-');
-            if (!digits())
-                return std::nullopt;
-        }
-        const std::string text(text_.substr(start, at_ - start));
-        if (fraction)
-            return TJsonValue(std::strtod(text.c_str(), nullptr));
-        std::int64_t value = 0;
-        if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc())
-            return TJsonValue(value);
-        std::uint64_t large = 0;
-        if (!negative &&
-            std::from_chars(text.data(), text.data() + text.size(), large).ec == std::errc())
-            return TJsonValue(large);
-        return std::nullopt;
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;
+    // The objects and arrays being read, and for each the name of the member
+    // to come (an object's).
+    std::vector<TJsonValue> open_;
+    std::vector<std::string> keys_;
 };
 
 } // namespace
@@ -245,7 +160,12 @@ std::ostream& operator<<(std::ostream& out, const TJsonValue& value)
 
 std::optional<TJsonObject> ParseJsonObject(std::string_view text)
 {
-    return TJsonReader(text).WholeObject();
+    TJsonBuilder builder;
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder) || !builder.Result)
+        return std::nullopt;
+    if (auto* object = std::get_if<TJsonObject>(&*builder.Result))
+        return std::move(*object);
+    return std::nullopt;
 }
 
 std::vector<TJsonObject> ParseJsonLines(const std::string& text)

@@ -2,7 +2,8 @@
 
 // Reads back the JSON the terminal tool writes: JSON Lines of objects whose
 // members are strings, integers, numbers with a fraction, true, false, null,
-// arrays and objects.
+// arrays and objects. nlohmann-json does the reading, so the tool's writer
+// is checked against a reader that is not its own.
 
 #include <cstdint>
 #include <map>
