@@ -4,6 +4,7 @@
 #include "base/IntegerText.h"
 #include "base/SafeText.h"
 #include "base/WriteAll.h"
+#include "generator/DescriptorBuffer.h"
 #include "generator/StreamGenerator.h"
 #include "generator/TmfArchive.h"
 
@@ -257,59 +258,6 @@ std::optional<std::string> ReadRequest(std::span<const std::string_view> args, T
         return "--adversarial takes no options but --seed and --output";
     return std::nullopt;
 }
-
-// The stream's bytes to a descriptor, a block at a time; the first failed
-// write is kept, with the system's reason, and nothing is written after it.
-// The generator writes a master chunk after its part, where it seeks back to,
-// so the descriptor must be seekable; positions count from where it stood.
-class TDescriptorBuffer final : public std::streambuf {
-public:
-    explicit TDescriptorBuffer(int fd) : fd_(fd), base_(::lseek(fd, 0, SEEK_CUR))
-    {
-        setp(block_.data(), block_.data() + block_.size());
-    }
-
-    // 0 once everything is written, else the error number of the failed write.
-    int Finish()
-    {
-        sync();
-        return error_;
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (sync() != 0)
-            return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            sputc(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-    int sync() override
-    {
-        const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-        if (error_ == 0 && !pending.empty())
-            error_ = WriteAll(fd_, pending);
-        setp(block_.data(), block_.data() + block_.size());
-        return error_ == 0 ? 0 : -1;
-    }
-    pos_type seekpos(pos_type position, std::ios_base::openmode) override
-    {
-        if (sync() != 0)
-            return pos_type(off_type(-1));
-        if (::lseek(fd_, base_ + static_cast<off_t>(position), SEEK_SET) < 0) {
-            error_ = errno;
-            return pos_type(off_type(-1));
-        }
-        return position;
-    }
-
-private:
-    int fd_;
-    off_t base_;
-    int error_ = 0;
-    std::array<char, 1 << 16> block_{};
-};
 
 // A failed open or write: what failed, and the system's error number.
 struct TFailure {
