@@ -32,6 +32,8 @@ public:
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+    // A large paste goes in in slices (RichEditPaste.cpp).
+    void insertFromMimeData(const QMimeData* source) override;
 };
 
 // RichEdit1 as the Display run's text view.

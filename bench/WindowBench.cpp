@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -30,6 +31,7 @@
 #include <QScrollBar>
 #include <QString>
 #include <QTextCursor>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -252,8 +254,26 @@ public:
         Row("Select All again", Median(reselects), GoalSelectAllMs);
         Row("Copy again", Median(recopies), GoalCopyMs);
         Row("the copy's HTML, when asked", Median(htmls), GoalCopyMs);
+        // A paste that long goes in in slices: what counts is the longest
+        // the window went without handling its events, which a timer of
+        // 5 ms sees.
+        double stillMs = 0;
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            stillMs = std::max(stillMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        tick.start();
+        sinceTick.start();
         const double paste = Keys(Qt::Key_V);
-        Row("Paste over the whole text", paste, GoalFreezeMs);
+        stillMs = std::max(stillMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        tick.stop();
+        std::printf("%-30s %7.0f ms\n", "Paste over the whole text", paste);
+        Row("  the window still in it", stillMs, GoalFreezeMs);
+        if (view_.document()->characterCount() < textBytes)
+            Fail("the paste did not put the copy back");
         const double ratio = static_cast<double>(htmlBytes) / static_cast<double>(textBytes);
         std::printf("the copy's HTML: %.1f MB for %.1f MB of text, %.2fx (goal: at most %.0fx) "
                     "%s\n",

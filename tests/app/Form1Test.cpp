@@ -607,6 +607,37 @@ TEST_F(Form1Test, CopiedListingsKeepTheirColoursInCompactHtml)
     }
 }
 
+// A paste of a whole listing's size goes in in slices: every line arrives
+// once, in order, CR LF pairs and characters outside the BMP whole where a
+// slice ends, and one undo takes it all back.
+TEST_F(Form1Test, ALargePasteGoesInWholeAndUndoesInOneStep)
+{
+    OpenStream(MixedChunks());
+    ShowAndDisplay();
+    QPlainTextEdit& edit = *controls_.RichEdit1;
+    const QString before = edit.toPlainText();
+
+    QString pasted;
+    QString expected;
+    for (int line = 0; pasted.size() < 3 * (1 << 20); ++line) {
+        const QString text =
+            QString::number(line) + QString(" \u00E9\U0001D11E ").repeated(line % 7);
+        pasted += text + (line % 2 ? "\r\n" : "\n");
+        expected += text + "\n";
+    }
+    auto* mime = new QMimeData;
+    mime->setText(pasted);
+    QApplication::clipboard()->setMimeData(mime);
+    edit.setFocus();
+    edit.selectAll();
+    PressKey(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(edit.toPlainText() == expected) << "the pasted text differs";
+    EXPECT_EQ(edit.textCursor().position(), expected.size());
+
+    PressKey(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(edit.toPlainText() == before) << "one undo did not bring the listing back";
+}
+
 // What Copy puts on the clipboard is made from the selection as it was,
 // and only when a receiver asks for it: nothing made is held before that.
 TEST_F(Form1Test, ACopyIsMadeWhenAskedFromTheSelectionAsItWas)
