@@ -762,8 +762,9 @@ TEST_F(Form1Test, MissingFileShowsTheFileErrorAndEndsTheRun)
     controls_.ChunksEdit->setText("3");
     controls_.ConvertBtn->click();
 
-    const std::vector<TShownBox> expected{
-        {"Failed to open input file " + missing, "File error", TBoxIcon::None}};
+    // The designed text, and below it the system's reason.
+    const std::vector<TShownBox> expected{{"Failed to open input file " + missing, "File error",
+                                           TBoxIcon::None, "No such file or directory"}};
     EXPECT_EQ(boxes_.Shown, expected);
     EXPECT_TRUE(controls_.RichEdit1->document()->isEmpty());
     EXPECT_EQ(controls_.RecordLabel->text(), "Records: 0");
@@ -803,8 +804,12 @@ TEST_F(Form1Test, AFullViewEndsTheRunWithTheInsertionError)
     controls_.LineBreakCheck->setChecked(false);
     controls_.ConvertBtn->click();
 
+    // The designed text, and below it where the view filled: chunk 15, the
+    // sixteenth.
     const std::vector<TShownBox> expected{
-        {"RichEdit line insertion error.", "Ravelin_app_tests", TBoxIcon::Stop}};
+        {"RichEdit line insertion error.", "Ravelin_app_tests", TBoxIcon::Stop,
+         "The view filled in chunk 15: the lines before it are listed. Display fewer chunks, or "
+         "from a later Offset, to see the rest."}};
     EXPECT_EQ(boxes_.Shown, expected);
     // Every line that fitted stayed, and only whole lines.
     const QTextDocument& document = *controls_.RichEdit1->document();
