@@ -32,6 +32,9 @@ public:
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+    // The placeholder text shows over a view that holds only blank lines
+    // too, as a run's separator lines after a chunk with nothing listed.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // RichEdit1 as the Display run's text view.
