@@ -512,6 +512,41 @@ TEST_F(Form1Test, UserEditsMoveTheColoursWithTheirCharacters)
     EXPECT_TRUE(boxes_.Shown.empty());
 }
 
+// Undo brings removed text back with the colours it had, and redo takes it
+// away again: the whole listing (Ctrl+A, Delete), and part of two lines
+// replaced by a typed character.
+TEST_F(Form1Test, UndoAndRedoKeepTheColoursWithTheText)
+{
+    DisplayExample();
+    QPlainTextEdit& edit = *controls_.RichEdit1;
+    edit.setFocus();
+    const auto shown = [&] {
+        QApplication::processEvents();
+        return DescribeView(TPaintedView(edit));
+    };
+    const std::string listed = shown();
+
+    PressKey(&edit, Qt::Key_A, Qt::ControlModifier);
+    PressKey(&edit, Qt::Key_Delete);
+    EXPECT_EQ(shown(), "");
+    PressKey(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), listed);
+    PressKey(&edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shown(), "");
+    PressKey(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), listed);
+
+    QTextCursor across = edit.textCursor();
+    across.setPosition(edit.document()->findBlockByNumber(0).position() + 55);
+    across.setPosition(edit.document()->findBlockByNumber(1).position() + 70,
+                       QTextCursor::KeepAnchor);
+    edit.setTextCursor(across);
+    PressKey(&edit, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    EXPECT_NE(shown(), listed);
+    PressKey(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), listed);
+}
+
 // What the user copies is the text, and in the clipboard's HTML the colours
 // it shows.
 TEST_F(Form1Test, CopiedTextKeepsTheColoursShown)
