@@ -143,8 +143,13 @@ QString TChunkMapView::DescribeAt(int x) const
                    .arg(first.FileOffset)
                    .arg(counts.join(QStringLiteral(", ")));
     }
+    const bool ownPts = std::any_of(map_.Bins.begin() + static_cast<std::ptrdiff_t>(column->First),
+                                    map_.Bins.begin() + static_cast<std::ptrdiff_t>(column->End),
+                                    [](const TChunkBin& bin) { return bin.Pts.has_value(); });
     if (const auto seconds = SecondsAt(*column))
-        text += QStringLiteral("\nTime %1 from the first PTS").arg(ClockText(*seconds, true));
+        text += QString::fromLatin1(ownPts ? "\nTime %1 from the first PTS"
+                                           : "\nNo PTS of its own; the next is at %1")
+                    .arg(ClockText(*seconds, true));
     else
         text += QStringLiteral("\nNo PTS");
     return text;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace ravelin {
@@ -37,7 +38,7 @@ std::optional<QRegularExpression> FindPattern(const QString& text, bool hex)
 
 TFindDialog::TFindDialog(QWidget* parent)
     : QDialog(parent), text_(new QLineEdit(this)),
-      hex_(new QCheckBox(QStringLiteral("Hex bytes"), this)), said_(new QLabel(this))
+      hex_(new QCheckBox(QStringLiteral("&Hex bytes"), this)), said_(new QLabel(this))
 {
     setObjectName(QStringLiteral("FindDialog"));
     setWindowTitle(QStringLiteral("Find in the listing"));
@@ -49,6 +50,14 @@ TFindDialog::TFindDialog(QWidget* parent)
     connect(next, &QPushButton::clicked, this, [this] { Q_EMIT FindAsked(Text(), Hex(), false); });
     connect(previous, &QPushButton::clicked, this,
             [this] { Q_EMIT FindAsked(Text(), Hex(), true); });
+
+    // F3 and Shift+F3 step through the finds here as in the main window.
+    for (const bool backward : {false, true}) {
+        auto* key = new QShortcut(
+            backward ? QKeySequence(Qt::SHIFT | Qt::Key_F3) : QKeySequence(Qt::Key_F3), this);
+        connect(key, &QShortcut::activated, this,
+                [this, backward] { Q_EMIT FindAsked(Text(), Hex(), backward); });
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(hex_);

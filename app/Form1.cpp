@@ -139,6 +139,9 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
     ui_->RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui_->RichEdit1, &QWidget::customContextMenuRequested, this, &TForm1::ShowListingMenu);
     SetFieldHelp();
+    // Line details and field help show while the Recording window is the
+    // active one too.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     // Enter (the default button) and file drops are taken wherever they land.
     installEventFilter(this);
@@ -248,6 +251,8 @@ void TForm1::FitDesignedFrame()
         return;
     framed_ = true;
     resize(designedOuterSize_ - frame);
+    // The designed size with its frame may not fit the screen.
+    QTimer::singleShot(0, this, [this] { KeepOnScreen(true); });
 }
 
 // The window manager may tell the frame's extents after the geometry they

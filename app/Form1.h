@@ -105,7 +105,9 @@ private:
     void RepeatFind(bool backward);
     void ShowListingMenu(const QPoint& at);
     void SetFieldHelp();
-    void KeepOnScreen();
+    // Once the window is shown, and again once its frame has the designed
+    // size (again).
+    void KeepOnScreen(bool again = false);
     void PlaceCaretOnLine(int line);
     void ShowEmptyHint(const TDisplaySettings& settings);
 

@@ -179,10 +179,10 @@ void TForm1::SetFieldHelp()
 // The designed position, unless it would put the window partly off its
 // screen: then as near to it as the screen allows, and no larger than the
 // screen, whose controls the window's scroll bars then reach.
-void TForm1::KeepOnScreen()
+void TForm1::KeepOnScreen(bool again)
 {
     const QScreen* screen = this->screen();
-    if (keptOnScreen_ || !screen || !isVisible() || windowState() != Qt::WindowNoState)
+    if ((keptOnScreen_ && !again) || !screen || !isVisible() || windowState() != Qt::WindowNoState)
         return;
     keptOnScreen_ = true;
     const QRect frame = frameGeometry();

@@ -125,6 +125,7 @@ TRecordingWindow::TRecordingWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("RecordingWindow"));
     setWindowTitle(QStringLiteral("Recording"));
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     resize(820, 560);
 
     auto* top = new QHBoxLayout;
@@ -154,6 +155,7 @@ TRecordingWindow::TRecordingWindow(QWidget* parent)
     split->addWidget(summary_);
     split->addWidget(table_);
     split->setStretchFactor(1, 1);
+    split->setSizes({420, 400});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
