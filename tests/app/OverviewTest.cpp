@@ -30,9 +30,12 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace ravelin::test {
 namespace {
@@ -178,6 +181,38 @@ TEST_F(OverviewTest, AClickOnTheMapDisplaysTheChunkUnderIt)
     EXPECT_EQ(Offset().text(), "2");
     EXPECT_EQ(Count().text(), "1");
     EXPECT_EQ(RecordLabel(), "Records: 0(dec)");
+}
+
+// The walk waits for a FIFO's writer on its own thread; Cancel ends the
+// wait, and the window says how far it came. A file that does not open says
+// why.
+TEST_F(OverviewTest, TheWalkIsCancelledOrSaysWhyItCouldNot)
+{
+    const std::filesystem::path fifo = stream_->Path().parent_path() / "fifo.ty";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TRecordingWindow overview;
+    overview.Walk(QString::fromStdString(fifo.string()));
+    EXPECT_TRUE(overview.Walking());
+    overview.Cancel();
+    overview.WaitForWalk();
+    EXPECT_TRUE(overview.StatusText().endsWith("Cancelled after 0 chunks: F5 reads it again."))
+        << overview.StatusText().toStdString();
+
+    const std::string missing = (stream_->Path().parent_path() / "missing.ty").string();
+    overview.Walk(QString::fromStdString(missing));
+    overview.WaitForWalk();
+    EXPECT_EQ(overview.StatusText().toStdString(),
+              "Failed to open input file " + missing + ": No such file or directory");
+}
+
+TEST_F(OverviewTest, TheLegendNamesEveryColour)
+{
+    form_.ShowColourLegend();
+    const QString legend = Control<QLabel>("LegendText").text();
+    for (const char* shown :
+         {"(aud-P)", "(audio)", "(vid-P)", "(vid-H)", "(video)", "size=", "media chunk",
+          "master chunk", "zero chunk", "cut chunk", "damaged chunk"})
+        EXPECT_TRUE(legend.contains(QLatin1String(shown))) << shown;
 }
 
 TEST_F(OverviewTest, StepKeysMoveThroughTheChunksAndDisplay)
