@@ -90,13 +90,13 @@ std::optional<double> TChunkMapView::SecondsAt(const TMapColumn& column) const
     return std::nullopt;
 }
 
-std::optional<std::int64_t> TChunkMapView::ChunkAt(int x) const
+std::optional<TChunkMapView::TChoice> TChunkMapView::ChunksAt(int x) const
 {
     const auto column = ColumnAt(x);
     if (!column)
         return std::nullopt;
-    // The column's worst chunk lies somewhere in its worst bin: the first
-    // chunk of that bin is the nearest one known.
+    // The column's worst chunk lies somewhere in its worst bin, so the whole
+    // bin is chosen.
     std::size_t worst = column->First;
     for (std::size_t i = column->First; i < column->End; ++i)
         if (map_.Bins[i].Chunks > 0 &&
@@ -104,7 +104,7 @@ std::optional<std::int64_t> TChunkMapView::ChunkAt(int x) const
             worst = i;
     if (map_.Bins[worst].Chunks == 0)
         return std::nullopt;
-    return map_.Bins[worst].FirstChunk;
+    return TChoice{map_.Bins[worst].FirstChunk, map_.ChunksPerBin};
 }
 
 QString TChunkMapView::DescribeAt(int x) const
@@ -214,8 +214,8 @@ bool TChunkMapView::event(QEvent* event)
 void TChunkMapView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        if (const auto chunk = ChunkAt(static_cast<int>(event->position().x())))
-            Q_EMIT ChunkClicked(*chunk);
+        if (const auto chunks = ChunksAt(static_cast<int>(event->position().x())))
+            Q_EMIT ChunksClicked(chunks->First, chunks->Count);
     QWidget::mousePressEvent(event);
 }
 

@@ -23,8 +23,8 @@ struct TMapColumn {
 // The picture of a whole recording: a mark per chunk, or per pixel where
 // chunks outnumber pixels (marked as the worst of its chunks), coloured by
 // what the chunk is, over a time axis from the PTS. Hovering names the
-// chunks under the pointer and their time; a click chooses the first of
-// them.
+// chunks under the pointer and their time; a click chooses the bin that
+// gave the mark.
 class TChunkMapView final : public QWidget {
     Q_OBJECT
 
@@ -36,14 +36,19 @@ public:
 
     // What the pointer at x names, as its tooltip shows it.
     QString DescribeAt(int x) const;
-    // The chunk a click at x chooses, if any chunk lies there.
-    std::optional<std::int64_t> ChunkAt(int x) const;
+    // The chunks a click at x chooses: those of the worst bin under it, if
+    // any chunk lies there (one, until chunks outnumber the bins).
+    struct TChoice {
+        std::int64_t First = 0;
+        std::int64_t Count = 1;
+    };
+    std::optional<TChoice> ChunksAt(int x) const;
 
     QSize sizeHint() const override { return {600, 64}; }
     QSize minimumSizeHint() const override { return {120, 56}; }
 
 Q_SIGNALS:
-    void ChunkClicked(qint64 chunk);
+    void ChunksClicked(qint64 first, qint64 count);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -36,8 +36,6 @@ namespace {
 
 // Where the window opens; uic gives a top-level form its size only.
 constexpr QPoint DesignPosition{196, 123};
-// The form's fonts are 11 pixels high (8 points at 96 pixels per inch).
-constexpr int DesignFontHeight = 11;
 
 // The designed typeface where the system has it, else the stand-in of the
 // same kind: "MS Sans Serif" becomes the general sans-serif font, "Fixedsys"

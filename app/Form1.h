@@ -22,6 +22,9 @@ class Form1;
 
 namespace ravelin {
 
+// The form's fonts are 11 pixels high (8 points at 96 pixels per inch).
+inline constexpr int DesignFontHeight = 11;
+
 class TFindDialog;
 class TListedRecords;
 class TMessageBoxes;
@@ -57,6 +60,8 @@ public:
     // Sets Offset to the chunk and Count to 1, runs Display and, for a
     // record, puts its line in view with the caret on it.
     void DisplayChunk(std::int64_t chunk, std::optional<std::size_t> record = std::nullopt);
+    // Sets Offset and Count to these chunks and runs Display.
+    void DisplayChunks(std::int64_t first, std::int64_t count);
     // Offset one Count on (+1) or back (-1), then Display (Ctrl+PgDn/PgUp).
     void StepChunks(int direction);
     // The chunk Ctrl+G asks for; displayed when given.

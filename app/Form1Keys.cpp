@@ -23,7 +23,6 @@
 namespace ravelin {
 namespace {
 
-constexpr int DesignFontHeight = 11;
 constexpr int MinZoom = -5;
 constexpr int MaxZoom = 30;
 

@@ -46,8 +46,7 @@ TRecordingWindow& TForm1::ShowRecording()
                 [this](qint64 chunk, std::optional<std::size_t> record) {
                     DisplayChunk(chunk, record);
                 });
-        connect(recording_, &TRecordingWindow::ChunkChosen, this,
-                [this](qint64 chunk) { DisplayChunk(chunk); });
+        connect(recording_, &TRecordingWindow::ChunksChosen, this, &TForm1::DisplayChunks);
     }
     recording_->Show(ui_->StreamFileEdit->text());
     recording_->show();
@@ -56,11 +55,16 @@ TRecordingWindow& TForm1::ShowRecording()
     return *recording_;
 }
 
+void TForm1::DisplayChunks(std::int64_t first, std::int64_t count)
+{
+    ui_->OffsetEdit->setText(QString::number(first));
+    ui_->ChunksEdit->setText(QString::number(count));
+    ConvertBtnClick();
+}
+
 void TForm1::DisplayChunk(std::int64_t chunk, std::optional<std::size_t> record)
 {
-    ui_->OffsetEdit->setText(QString::number(chunk));
-    ui_->ChunksEdit->setText(QStringLiteral("1"));
-    ConvertBtnClick();
+    DisplayChunks(chunk, 1);
     std::optional<std::int32_t> line;
     if (listed_ && record)
         line = listed_->LineOf(chunk, *record);

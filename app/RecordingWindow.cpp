@@ -168,7 +168,7 @@ TRecordingWindow::TRecordingWindow(QWidget* parent)
             [this](const QModelIndex& index) { ChooseProblem(index.row()); });
     connect(table_, &QTableView::activated, this,
             [this](const QModelIndex& index) { ChooseProblem(index.row()); });
-    connect(map_, &TChunkMapView::ChunkClicked, this, &TRecordingWindow::ChunkChosen);
+    connect(map_, &TChunkMapView::ChunksClicked, this, &TRecordingWindow::ChunksChosen);
     auto* again = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(again, &QShortcut::activated, this, [this] { Walk(fileName_); });
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -73,7 +73,8 @@ public:
 Q_SIGNALS:
     // The problem's chunk, and its record for a record's problem.
     void ProblemChosen(qint64 chunk, std::optional<std::size_t> record);
-    void ChunkChosen(qint64 chunk);
+    // Chunks chosen on the map: one, or a bin of them.
+    void ChunksChosen(qint64 first, qint64 count);
 
 private:
     class TWalkProgress;

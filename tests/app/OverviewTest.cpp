@@ -181,6 +181,26 @@ TEST_F(OverviewTest, AClickOnTheMapDisplaysTheChunkUnderIt)
     EXPECT_EQ(Offset().text(), "2");
     EXPECT_EQ(Count().text(), "1");
     EXPECT_EQ(RecordLabel(), "Records: 0(dec)");
+
+    // Where a mark stands for a bin of chunks, the click displays the bin
+    // that gave it the mark: the worst under the pointer.
+    TChunkMap binned;
+    binned.ChunksPerBin = 16;
+    for (std::int64_t bin = 0; bin < 1200; ++bin) {
+        TChunkBin& shown = binned.Bins.emplace_back();
+        shown.FirstChunk = bin * 16;
+        shown.Chunks = 16;
+        shown
+            .Classes[static_cast<std::size_t>(bin == 201 ? TChunkClass::Cut : TChunkClass::Media)] =
+            16;
+    }
+    map.SetMap(binned); // two bins a pixel
+    const QPointF atBin(4 + 100, 10);
+    QMouseEvent clickBin(QEvent::MouseButtonPress, atBin, map.mapToGlobal(atBin), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&map, &clickBin);
+    EXPECT_EQ(Offset().text(), "3216");
+    EXPECT_EQ(Count().text(), "16");
 }
 
 // The walk waits for a FIFO's writer on its own thread; Cancel ends the
