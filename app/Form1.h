@@ -106,6 +106,7 @@ private:
     void OpenAndDisplay(const QString& fileName);
     bool TakeKey(QObject* watched, const QKeyEvent& key);
     bool StepField(QObject* watched, int delta);
+    TFindDialog& FindDialog();
     void OpenFind();
     void RepeatFind(bool backward);
     void ShowListingMenu(const QPoint& at);

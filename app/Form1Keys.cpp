@@ -149,7 +149,7 @@ void TForm1::Zoom(int steps)
     ui_->RichEdit1->setFont(font);
 }
 
-void TForm1::OpenFind()
+TFindDialog& TForm1::FindDialog()
 {
     if (!find_) {
         find_ = new TFindDialog(this);
@@ -161,7 +161,12 @@ void TForm1::OpenFind()
                                                               : QStringLiteral("Not found"));
                 });
     }
-    find_->Start();
+    return *find_;
+}
+
+void TForm1::OpenFind()
+{
+    FindDialog().Start();
 }
 
 void TForm1::RepeatFind(bool backward)
@@ -170,8 +175,9 @@ void TForm1::RepeatFind(bool backward)
         OpenFind();
         return;
     }
-    find_->Say(FindInListing(findText_, findHex_, backward) ? QString()
-                                                            : QStringLiteral("Not found"));
+    // The find window need not be open: F3 repeats the last find anyway.
+    const bool found = FindInListing(findText_, findHex_, backward);
+    FindDialog().Say(found ? QString() : QStringLiteral("Not found"));
 }
 
 bool TForm1::FindInListing(const QString& text, bool hex, bool backward)

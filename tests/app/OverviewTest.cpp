@@ -385,6 +385,30 @@ TEST_F(OverviewTest, FindTakesTextOrHexBytesAcrossTheGroups)
     EXPECT_TRUE(FindPattern("0001e0", true)->match("00 00 01 E0").hasMatch());
 }
 
+TEST_F(OverviewTest, FindAndOverviewKeys)
+{
+    Offset().setText("1");
+    Count().setText("4"); // (0x01) on the first line of chunks 1 and 4
+    Press(Offset(), Qt::Key_F5);
+    ASSERT_TRUE(form_.FindInListing("(0x01)", false, false));
+    const int first = CaretLine();
+    Press(Listing(), Qt::Key_F3);
+    const int second = CaretLine();
+    EXPECT_GT(second, first);
+    Press(Offset(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(CaretLine(), first);
+
+    Press(Listing(), Qt::Key_F, Qt::ControlModifier);
+    const auto* find = form_.findChild<TFindDialog*>();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    Press(Control<QLineEdit>("SizeEdit"), Qt::Key_I, Qt::ControlModifier);
+    const auto* overview = form_.findChild<TRecordingWindow*>();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_TRUE(overview->isVisible());
+    EXPECT_EQ(overview->FileName().toStdString(), stream_->Name());
+}
+
 TEST_F(OverviewTest, ZoomKeepsTheListingsFixedPitch)
 {
     const int designed = Listing().font().pixelSize();
