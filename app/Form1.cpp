@@ -1,9 +1,13 @@
 #include "Form1.h"
 
+#include "EmptyView.h"
 #include "LabelBinding.h"
+#include "ListedRecords.h"
 #include "MessageBoxes.h"
 #include "RichEditBinding.h"
 #include "RunProgressDialog.h"
+#include "analysis/StreamEnds.h"
+#include "base/Exceptions.h"
 #include "display/DisplayRun.h"
 
 #include "ui_form1.h"
@@ -19,7 +23,9 @@
 #include <QShortcut>
 #include <QStyleOption>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -30,8 +36,6 @@ namespace {
 
 // Where the window opens; uic gives a top-level form its size only.
 constexpr QPoint DesignPosition{196, 123};
-// The form's fonts are 11 pixels high (8 points at 96 pixels per inch).
-constexpr int DesignFontHeight = 11;
 
 // The designed typeface where the system has it, else the stand-in of the
 // same kind: "MS Sans Serif" becomes the general sans-serif font, "Fixedsys"
@@ -110,6 +114,7 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
     connect(&settle_, &QTimer::timeout, this, [this] {
         FitDesignedFrame();
         FormResize();
+        KeepOnScreen();
     });
     ApplyDesignFonts();
 
@@ -129,6 +134,12 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
     connect(ui_->ConvertBtn, &QPushButton::clicked, this, &TForm1::ConvertBtnClick);
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, &TForm1::ChooseStreamFile);
+    ui_->RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_->RichEdit1, &QWidget::customContextMenuRequested, this, &TForm1::ShowListingMenu);
+    SetFieldHelp();
+    // Line details and field help show while the Recording window is the
+    // active one too.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     // Enter (the default button) and file drops are taken wherever they land.
     installEventFilter(this);
@@ -169,17 +180,49 @@ void TForm1::ConvertBtnClick()
     // Nothing may leave a slot: what ends the run is shown here, once the
     // view has shown what the run did and the progress dialog is gone.
     // Cancel ends the run by EAbort, which shows nothing.
+    const TDisplaySettings settings = Settings();
+    auto listed = std::make_unique<TListedRecords>(settings.LineBreaks);
+    ui_->RichEdit1->setExtraSelections({});
     try {
         TRichEditBinding view(*ui_->RichEdit1);
         TLabelBinding recordLabel(*ui_->RecordLabel);
         TLabelBinding firstBytesLabel(*ui_->FirstBytesLabel);
         TPublishingMessages messages(boxes_, view);
         TRunProgressDialog progress(*this, progressDelay_);
-        displayRun_.RunDisplay(Settings(),
-                               {view, recordLabel, firstBytesLabel, messages, nullptr, &progress});
+        displayRun_.RunDisplay(
+            settings, {view, recordLabel, firstBytesLabel, messages, listed.get(), &progress});
+    } catch (const EOutOfResources& error) {
+        // The box keeps its designed text; where the view filled is said below.
+        const std::string details =
+            listed->LastChunk()
+                ? "The view filled in chunk " + std::to_string(*listed->LastChunk()) +
+                      ": the lines before it are listed. Display fewer chunks, or from a later "
+                      "Offset, to see the rest."
+                : std::string();
+        ShowStandardError(boxes_, ProgramTitle(), error, details);
     } catch (const std::exception& error) {
         ShowStandardError(boxes_, ProgramTitle(), error);
     }
+    listed_ = std::move(listed);
+    listedRevision_ = ui_->RichEdit1->document()->revision();
+    ShowEmptyHint(settings);
+    if (listed_->LastChunk())
+        labelsChunk_ = listed_->LastChunk();
+}
+
+void TForm1::ShowEmptyHint(const TDisplaySettings& settings)
+{
+    const std::string hint = EmptyViewText(settings, *listed_, labelsChunk_, [&settings] {
+        return FindStreamEnds(settings.FileName).Chunks;
+    });
+    ui_->RichEdit1->setPlaceholderText(
+        QString::fromLocal8Bit(hint.data(), static_cast<qsizetype>(hint.size())));
+    ui_->RichEdit1->viewport()->update();
+}
+
+QString TForm1::EmptyViewHint() const
+{
+    return ui_->RichEdit1->placeholderText();
 }
 
 void TForm1::FormResize()
@@ -206,6 +249,8 @@ void TForm1::FitDesignedFrame()
         return;
     framed_ = true;
     resize(designedOuterSize_ - frame);
+    // The designed size with its frame may not fit the screen.
+    QTimer::singleShot(0, this, [this] { KeepOnScreen(true); });
 }
 
 // The window manager may tell the frame's extents after the geometry they
@@ -252,7 +297,13 @@ void TForm1::ChooseStreamFile()
         this, QStringLiteral("Open stream file"), QFileInfo(ui_->StreamFileEdit->text()).path(),
         QStringLiteral("TiVo streams (*.ty);;All files (*)"));
     if (!fileName.isEmpty())
-        SetStreamFile(fileName);
+        OpenAndDisplay(fileName);
+}
+
+void TForm1::OpenAndDisplay(const QString& fileName)
+{
+    SetStreamFile(fileName);
+    ConvertBtnClick();
 }
 
 bool TForm1::RunsOnEnter(const QObject* control) const
@@ -272,8 +323,11 @@ bool TForm1::TakeFileDrop(QEvent* event)
     if (urls.isEmpty() || !urls.front().isLocalFile())
         return false;
     drop->acceptProposedAction();
-    if (event->type() == QEvent::Drop)
+    if (event->type() == QEvent::Drop) {
+        // Displayed once the drop is done: the source's drag ends first.
         SetStreamFile(urls.front().toLocalFile());
+        QTimer::singleShot(0, this, &TForm1::ConvertBtnClick);
+    }
     return true;
 }
 
@@ -282,6 +336,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (TakeKey(watched, *key))
+            return true;
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !RunsOnEnter(watched))
             break;
         // The default button: Enter alone presses it; with Shift, Ctrl or Alt
@@ -290,6 +346,27 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             ui_->ConvertBtn->click();
         return true;
     }
+    case QEvent::ToolTip:
+        if (watched == ui_->RichEdit1->viewport()) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const QString details =
+                LineDetails(ui_->RichEdit1->cursorForPosition(help->pos()).blockNumber());
+            if (details.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), details, ui_->RichEdit1->viewport());
+            return true;
+        }
+        break;
+    case QEvent::Wheel:
+        if (watched == ui_->RichEdit1->viewport() &&
+            static_cast<QWheelEvent*>(event)->modifiers() == Qt::ControlModifier) {
+            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (delta != 0)
+                Zoom(delta > 0 ? 1 : -1);
+            return true;
+        }
+        break;
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:

@@ -12,13 +12,17 @@
 
 namespace ravelin {
 
-void TDialogBoxes::ShowBox(std::string_view text, std::string_view caption, TBoxIcon icon)
+void TDialogBoxes::ShowBox(std::string_view text, std::string_view caption, TBoxIcon icon,
+                           std::string_view details)
 {
     // Texts are 8-bit in the local encoding, as the fields and file names are.
     QMessageBox box(icon == TBoxIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon,
                     QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())),
                     QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),
                     QMessageBox::Ok, QApplication::activeWindow());
+    if (!details.empty())
+        box.setInformativeText(
+            QString::fromLocal8Bit(details.data(), static_cast<qsizetype>(details.size())));
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -45,13 +49,14 @@ std::string ProgramTitle()
         QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
 }
 
-void ShowStandardError(TMessageBoxes& boxes, std::string_view title, const std::exception& error)
+void ShowStandardError(TMessageBoxes& boxes, std::string_view title, const std::exception& error,
+                       std::string_view details)
 {
     if (dynamic_cast<const EAbort*>(&error))
         return;
     const auto* own = dynamic_cast<const Exception*>(&error);
     boxes.ShowBox(ErrorDisplayText(own ? std::string_view(own->Message()) : error.what()), title,
-                  TBoxIcon::Stop);
+                  TBoxIcon::Stop, details);
 }
 
 } // namespace ravelin

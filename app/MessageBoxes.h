@@ -20,15 +20,18 @@ inline constexpr std::string_view ReadFailurePrefix = "Failed to read input file
 // modal box.
 class TMessageBoxes : public TMessageSink {
 public:
-    // An application-modal box with one OK button.
-    virtual void ShowBox(std::string_view text, std::string_view caption, TBoxIcon icon) = 0;
+    // An application-modal box with one OK button. The text is the box's
+    // own; the details, when there are any, are said below it, smaller (Qt's
+    // informative text).
+    virtual void ShowBox(std::string_view text, std::string_view caption, TBoxIcon icon,
+                         std::string_view details = {}) = 0;
 
     // "Failed to open input file NAME", captioned "File error", with no icon;
-    // the system's reason is not shown.
-    void ShowOpenFailure(std::string_view fileName, std::string_view) final
+    // the system's reason is the box's details.
+    void ShowOpenFailure(std::string_view fileName, std::string_view reason) final
     {
         ShowBox(std::string(OpenFailurePrefix) + std::string(fileName), OpenFailureCaption,
-                TBoxIcon::None);
+                TBoxIcon::None, reason);
     }
     // "Failed to read input file NAME: Input/output error", captioned as the
     // open failure is.
@@ -42,7 +45,8 @@ public:
 // The real boxes: QMessageBox, modal for the whole application.
 class TDialogBoxes final : public TMessageBoxes {
 public:
-    void ShowBox(std::string_view text, std::string_view caption, TBoxIcon icon) override;
+    void ShowBox(std::string_view text, std::string_view caption, TBoxIcon icon,
+                 std::string_view details) override;
 };
 
 // The caption of the error display: the program file's name without its
@@ -54,7 +58,8 @@ std::string ApplicationTitle(std::string_view programFile);
 std::string ProgramTitle();
 
 // The standard error display: a stop box captioned with the application
-// title. EAbort shows nothing.
-void ShowStandardError(TMessageBoxes& boxes, std::string_view title, const std::exception& error);
+// title, with the details given below its text. EAbort shows nothing.
+void ShowStandardError(TMessageBoxes& boxes, std::string_view title, const std::exception& error,
+                       std::string_view details = {});
 
 } // namespace ravelin

@@ -8,8 +8,10 @@
 
 #include <QColor>
 #include <QFontInfo>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +19,22 @@
 #include <string_view>
 
 namespace ravelin {
+
+void TRichEdit::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    // Qt paints the placeholder over an empty document itself.
+    constexpr int BlankViewLimit = 4096;
+    const QTextDocument& text = *document();
+    if (placeholderText().isEmpty() || text.isEmpty() || text.characterCount() > BlankViewLimit ||
+        !text.toPlainText().trimmed().isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int margin = static_cast<int>(text.documentMargin());
+    const QRect area = viewport()->rect().adjusted(margin, margin, -margin, -margin);
+    painter.drawText(area, Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, placeholderText());
+}
 
 using namespace richedit;
 

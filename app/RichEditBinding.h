@@ -34,6 +34,9 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     // A large paste goes in in slices (RichEditPaste.cpp).
     void insertFromMimeData(const QMimeData* source) override;
+    // The placeholder text shows over a view that holds only blank lines
+    // too, as a run's separator lines after a chunk with nothing listed.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // RichEdit1 as the Display run's text view.

@@ -159,6 +159,7 @@ void TRichEditLines::Clear(QTextCursor& batch)
     batch.setBlockCharFormat(QTextCharFormat());
     lines_.assign(1, TLine{});
     starts_.assign(1, 0);
+    removed_.clear();
 }
 
 void TRichEditLines::AddLine(std::string_view text, const QTextCharFormat& format,

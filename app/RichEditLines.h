@@ -94,6 +94,16 @@ private:
     template <typename TChange> void Restyle(std::int64_t start, std::int64_t end, TChange change);
     std::uint32_t InheritedFormat(std::size_t line, std::int32_t column) const;
     void DocumentChanged(int from, int removed, int added);
+    // What a user's edit removed, kept for its undo (Qt's undo brings the
+    // characters back with their document formats, not with the colours
+    // held here); Lines[i] holds line i of the removed range from column 0.
+    struct TRemoved {
+        std::int64_t From = 0;
+        std::int64_t Length = 0;
+        std::vector<TLine> Lines;
+    };
+    void KeepRemoved(std::size_t firstLine, std::int32_t firstColumn, std::size_t tailLine,
+                     std::int32_t tailColumn, std::int64_t from, std::int64_t length);
     void ShowVisibleFormats();
     void ShowFormats(const QTextBlock& block);
 
@@ -111,6 +121,8 @@ private:
     std::vector<std::string> fontNames_;
     QString fallbackFamily_;
     std::vector<TRun> scratch_;
+    std::vector<TRemoved> removed_; // the latest last
+    int redoSteps_ = 0;             // the document's, after the last change
 };
 
 } // namespace ravelin

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace ravelin {
@@ -31,6 +32,10 @@ using namespace richedit;
 // is told apart from the text after it by the document's new length.
 void TRichEditLines::DocumentChanged(int from, int, int added)
 {
+    // An undo is the one change that leaves more steps to redo than before.
+    const int redoSteps = edit_.document()->availableRedoSteps();
+    const bool undoing = redoSteps > redoSteps_;
+    redoSteps_ = redoSteps;
     if (ownEdit_ || !Follows())
         return;
     if (!pending_.isEmpty()) {
@@ -77,6 +82,18 @@ void TRichEditLines::DocumentChanged(int from, int, int added)
             return;
     }
 
+    // The undo of the latest removal brings its characters back where they
+    // were: they take the colours they had.
+    std::optional<TRemoved> restored;
+    if (undoing && !removed_.empty() && removed_.back().From == first &&
+        removed_.back().Length == newTail - first &&
+        removed_.back().Lines.size() == newTailLine - firstLine + 1) {
+        restored = std::move(removed_.back());
+        removed_.pop_back();
+    }
+    if (oldTail > first)
+        KeepRemoved(firstLine, firstColumn, tailLine, tailColumn, first, oldTail - first);
+
     const std::uint32_t inherited = InheritedFormat(firstLine, firstColumn);
     std::vector<TLine> changed;
     QTextBlock block = firstBlock;
@@ -87,12 +104,16 @@ void TRichEditLines::DocumentChanged(int from, int, int added)
         const std::int32_t insertedTo = line == newTailLine ? newTailColumn : now.Length;
         if (line == firstLine)
             AppendRuns(now.Runs, lines_[firstLine].Runs, 0, firstColumn, 0);
-        AppendRun(now.Runs, insertedFrom, insertedTo, inherited);
+        const TLine* was = restored ? &restored->Lines[line - firstLine] : nullptr;
+        if (was)
+            AppendRuns(now.Runs, was->Runs, 0, insertedTo - insertedFrom, insertedFrom);
+        else
+            AppendRun(now.Runs, insertedFrom, insertedTo, inherited);
         if (line == newTailLine) {
             AppendRuns(now.Runs, tail.Runs, tailColumn, tail.Length, newTailColumn - tailColumn);
             now.Break = tail.Break;
         } else {
-            now.Break = inherited;
+            now.Break = was ? was->Break : inherited;
         }
     }
     const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(firstLine);
@@ -103,6 +124,28 @@ void TRichEditLines::DocumentChanged(int from, int, int added)
     RecountFrom(firstLine);
     if (!Mirrors())
         Mirror();
+}
+
+void TRichEditLines::KeepRemoved(std::size_t firstLine, std::int32_t firstColumn,
+                                 std::size_t tailLine, std::int32_t tailColumn, std::int64_t from,
+                                 std::int64_t length)
+{
+    // Undo goes back step by step; a few removals are enough to keep.
+    constexpr std::size_t KeptRemovals = 8;
+    if (removed_.size() == KeptRemovals)
+        removed_.erase(removed_.begin());
+    TRemoved& removed = removed_.emplace_back();
+    removed.From = from;
+    removed.Length = length;
+    for (std::size_t line = firstLine; line <= tailLine; ++line) {
+        const TLine& was = lines_[line];
+        const std::int32_t start = line == firstLine ? firstColumn : 0;
+        const std::int32_t end = line == tailLine ? tailColumn : was.Length;
+        TLine& part = removed.Lines.emplace_back();
+        part.Length = end - start;
+        part.Break = line == tailLine ? 0 : was.Break;
+        AppendRuns(part.Runs, was.Runs, start, end, -start);
+    }
 }
 
 bool TRichEditLines::eventFilter(QObject* watched, QEvent* event)

@@ -61,7 +61,7 @@ constexpr double GoalHtmlRatio = 3;
 // The boxes a run raises, without waiting on anyone.
 class TCountedBoxes final : public TMessageBoxes {
 public:
-    void ShowBox(std::string_view text, std::string_view, TBoxIcon) override
+    void ShowBox(std::string_view text, std::string_view, TBoxIcon, std::string_view) override
     {
         Last = std::string(text);
         ++Count;

@@ -512,6 +512,41 @@ TEST_F(Form1Test, UserEditsMoveTheColoursWithTheirCharacters)
     EXPECT_TRUE(boxes_.Shown.empty());
 }
 
+// Undo brings removed text back with the colours it had, and redo takes it
+// away again: the whole listing (Ctrl+A, Delete), and part of two lines
+// replaced by a typed character.
+TEST_F(Form1Test, UndoAndRedoKeepTheColoursWithTheText)
+{
+    DisplayExample();
+    QPlainTextEdit& edit = *controls_.RichEdit1;
+    edit.setFocus();
+    const auto shown = [&] {
+        QApplication::processEvents();
+        return DescribeView(TPaintedView(edit));
+    };
+    const std::string listed = shown();
+
+    PressKey(&edit, Qt::Key_A, Qt::ControlModifier);
+    PressKey(&edit, Qt::Key_Delete);
+    EXPECT_EQ(shown(), "");
+    PressKey(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), listed);
+    PressKey(&edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shown(), "");
+    PressKey(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), listed);
+
+    QTextCursor across = edit.textCursor();
+    across.setPosition(edit.document()->findBlockByNumber(0).position() + 55);
+    across.setPosition(edit.document()->findBlockByNumber(1).position() + 70,
+                       QTextCursor::KeepAnchor);
+    edit.setTextCursor(across);
+    PressKey(&edit, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    EXPECT_NE(shown(), listed);
+    PressKey(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), listed);
+}
+
 // What the user copies is the text, and in the clipboard's HTML the colours
 // it shows.
 TEST_F(Form1Test, CopiedTextKeepsTheColoursShown)
@@ -616,6 +651,8 @@ TEST_F(Form1Test, ALargePasteGoesInWholeAndUndoesInOneStep)
     ShowAndDisplay();
     QPlainTextEdit& edit = *controls_.RichEdit1;
     const QString before = edit.toPlainText();
+    const int end = edit.document()->characterCount() - 1;
+    const std::string colours = DescribeView(TShownRange(edit, 0, end));
 
     QString pasted;
     QString expected;
@@ -636,6 +673,7 @@ TEST_F(Form1Test, ALargePasteGoesInWholeAndUndoesInOneStep)
 
     PressKey(&edit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(edit.toPlainText() == before) << "one undo did not bring the listing back";
+    EXPECT_EQ(DescribeView(TShownRange(edit, 0, end)), colours);
 }
 
 // What Copy puts on the clipboard is made from the selection as it was,
@@ -793,8 +831,9 @@ TEST_F(Form1Test, MissingFileShowsTheFileErrorAndEndsTheRun)
     controls_.ChunksEdit->setText("3");
     controls_.ConvertBtn->click();
 
-    const std::vector<TShownBox> expected{
-        {"Failed to open input file " + missing, "File error", TBoxIcon::None}};
+    // The designed text, and below it the system's reason.
+    const std::vector<TShownBox> expected{{"Failed to open input file " + missing, "File error",
+                                           TBoxIcon::None, "No such file or directory"}};
     EXPECT_EQ(boxes_.Shown, expected);
     EXPECT_TRUE(controls_.RichEdit1->document()->isEmpty());
     EXPECT_EQ(controls_.RecordLabel->text(), "Records: 0");
@@ -834,8 +873,12 @@ TEST_F(Form1Test, AFullViewEndsTheRunWithTheInsertionError)
     controls_.LineBreakCheck->setChecked(false);
     controls_.ConvertBtn->click();
 
+    // The designed text, and below it where the view filled: chunk 15, the
+    // sixteenth.
     const std::vector<TShownBox> expected{
-        {"RichEdit line insertion error.", "Ravelin_app_tests", TBoxIcon::Stop}};
+        {"RichEdit line insertion error.", "Ravelin_app_tests", TBoxIcon::Stop,
+         "The view filled in chunk 15: the lines before it are listed. Display fewer chunks, or "
+         "from a later Offset, to see the rest."}};
     EXPECT_EQ(boxes_.Shown, expected);
     // Every line that fitted stayed, and only whole lines.
     const QTextDocument& document = *controls_.RichEdit1->document();

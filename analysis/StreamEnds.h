@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ravelin {
+
+// Where a recording's chunks begin and end, found quickly: from the file's
+// length, and from its first chunks only. Nothing is known of a file that is
+// not a regular one (a pipe, a FIFO, a device), which is not opened.
+struct TStreamEnds {
+    std::optional<std::string> OpenFailure; // the system's reason
+    // The chunks the file holds, a partial last one counted; none for a pipe.
+    std::optional<std::int64_t> Chunks;
+    // The first chunk with records in its table that is not a master chunk,
+    // when one lies within the first FirstMediaSearch chunks.
+    std::optional<std::int64_t> FirstMediaChunk;
+};
+
+inline constexpr std::int64_t FirstMediaSearch = 64;
+
+TStreamEnds FindStreamEnds(std::string_view fileName);
+
+// The chunk of the stream that holds the file's byte at fileOffset: in a
+// .ty file chunk fileOffset / 131072; in a .tmf archive the chunk of the
+// member byte there, none where no member's stream bytes lie.
+std::optional<std::int64_t> ChunkAtFileOffset(std::string_view fileName, std::int64_t fileOffset);
+
+} // namespace ravelin

@@ -1,0 +1,120 @@
+#include "SummaryText.h"
+
+#include "analysis/PesHeader.h"
+#include "base/HexText.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+namespace ravelin {
+namespace {
+
+template <typename... TArgs> std::string Format(const char* format, TArgs... args)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+// PTS ticks as h:mm:ss.mmm.
+std::string PtsTime(const std::optional<std::uint64_t>& pts)
+{
+    if (!pts)
+        return "-";
+    const std::uint64_t ms = *pts * 1000 / PtsTicksPerSecond;
+    return Format("%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%03" PRIu64, ms / 3'600'000,
+                  ms / 60'000 % 60, ms / 1000 % 60, ms % 1000);
+}
+
+std::string MediaRow(const char* kind, const TMediaTotals& media)
+{
+    return Format("%-7s %9" PRId64 " %13" PRIu64 "  %-14s %s\n", kind, media.Records, media.Bytes,
+                  PtsTime(media.PtsMin).c_str(), PtsTime(media.PtsMax).c_str());
+}
+
+// One line a member: its name, size and place, and for a part the chunks
+// of the stream it holds.
+std::string ArchiveLines(const TArchiveContents& archive, TNameShown nameShown)
+{
+    std::string text;
+    for (const TArchiveMember& member : archive.Members) {
+        text += (text.empty() ? "archive   " : "          ") + nameShown(member.Name);
+        text += Format(": %" PRId64 " bytes at %" PRId64, member.Size, member.FileOffset);
+        if (member.Held < member.Size)
+            text += Format(", cut to %" PRId64, member.Held);
+        if (member.Part && member.Held > 0)
+            text += Format(", chunks %" PRId64 "-%" PRId64, ChunkNumberAt(member.StreamOffset),
+                           ChunkNumberAt(member.StreamOffset + member.Held - 1));
+        text += "\n";
+    }
+    if (archive.Members.empty())
+        text = "archive   no members\n";
+    return text;
+}
+
+} // namespace
+
+std::string SummaryText(const TStreamSummary& summary, TNameShown nameShown)
+{
+    std::string text;
+    text += Format("chunks    %" PRId64 " (%" PRId64 " master, %" PRId64 " cut", summary.Chunks,
+                   summary.MasterChunks, summary.CutChunks);
+    if (summary.EightBitChunks > 0)
+        text += Format(", %" PRId64 " with 8-bit counts", summary.EightBitChunks);
+    text += ")\n";
+    if (const auto& archive = summary.Archive)
+        text += ArchiveLines(*archive, nameShown);
+    if (summary.Series3Chunk)
+        text += Format("layout    Series 3 from chunk %" PRId64
+                       ": transport-stream fragments, not judged\n",
+                       *summary.Series3Chunk);
+    if (const auto& failure = summary.ReadFailure)
+        text += Format("read      not to the end: chunk %" PRId64 " (file offset %" PRId64 "): ",
+                       failure->Chunk, failure->FileOffset) +
+                failure->Detail + "\n";
+    text += Format("records   %" PRId64 "\n", summary.Records);
+    if (const auto duration = summary.DurationSeconds())
+        text += Format("duration  %.3f s, from the %s PTS\n", *duration,
+                       summary.Video.PtsMin ? "video" : "audio");
+    else
+        text += "duration  unknown: no PTS\n";
+
+    text += "\nkind      records         bytes  first PTS      last PTS\n";
+    text += MediaRow("video", summary.Video);
+    text += MediaRow("audio", summary.Audio);
+    text += Format("%-7s %9" PRId64 "\n", "other", summary.OtherRecords);
+
+    if (!summary.Types.empty())
+        text += "\ntype  subtype  kind     records         bytes  what\n";
+    for (const TTypeTotals& type : summary.Types)
+        text += Format("%s  0x%-5X  %-7s %8" PRId64 " %13" PRIu64 "  ",
+                       HexLiteral(type.Type).c_str(), unsigned{type.Subtype},
+                       std::string(type.Kind.Name()).c_str(), type.Records, type.Bytes) +
+                std::string(type.Name) + "\n";
+
+    std::int64_t problems = 0;
+    std::string byKind;
+    for (const TProblemEntry& problem : ProblemTable) {
+        const std::int64_t count = summary.ProblemCount(problem.Kind);
+        if (count == 0)
+            continue;
+        problems += count;
+        byKind += byKind.empty() ? ": " : ", ";
+        byKind += std::string(problem.Name) + " " + std::to_string(count);
+    }
+    // Nothing from a Series 3 master on was judged, so nothing there is
+    // called sound.
+    if (const auto series3 = summary.Series3Chunk; series3 && *series3 == 0)
+        text += "\nproblems  not judged: the Series 3 layout\n";
+    else if (series3)
+        text += "\nproblems  " + (problems == 0 ? std::string("none") : std::to_string(problems)) +
+                " before chunk " + std::to_string(*series3) + ", the Series 3 master" + byKind +
+                "\n";
+    else
+        text += problems == 0 ? "\nproblems  none\n"
+                              : "\nproblems  " + std::to_string(problems) + byKind + "\n";
+    return text;
+}
+
+} // namespace ravelin
