@@ -21,11 +21,6 @@ constexpr std::string_view ShowingXml =
 
 constexpr auto Block = static_cast<std::int64_t>(TarBlockSize);
 
-std::int64_t Padded(std::int64_t size) noexcept
-{
-    return (size + Block - 1) / Block * Block;
-}
-
 using THeader = std::array<char, TarBlockSize>;
 
 void PutText(THeader& header, TTarField field, std::string_view text)
@@ -80,12 +75,12 @@ std::string PartName(std::int64_t index)
 // The showing.xml member: its header and its data, padded.
 std::int64_t FirstPartHeader() noexcept
 {
-    return Block + Padded(static_cast<std::int64_t>(ShowingXml.size()));
+    return Block + TarPadded(static_cast<std::int64_t>(ShowingXml.size()));
 }
 
 std::int64_t PartStride(const TTmfOptions& archive) noexcept
 {
-    return Block + Padded(archive.MemberBytes);
+    return Block + TarPadded(archive.MemberBytes);
 }
 
 // Lays the archive out through writeAt(file offset, bytes), in any order.
@@ -120,7 +115,7 @@ std::int64_t LayOut(const TStreamOptions& options, const TTmfOptions& archive,
     const std::int64_t dataEnd =
         parts == 0 ? FirstPartHeader() : TmfFileOffset(archive, length - 1) + 1;
     const std::array<char, 3 * TarBlockSize> zeros{};
-    const std::int64_t end = Padded(dataEnd) + 2 * Block;
+    const std::int64_t end = TarPadded(dataEnd) + 2 * Block;
     write(dataEnd, std::span(zeros).first(static_cast<std::size_t>(end - dataEnd)));
     return end;
 }

@@ -115,12 +115,6 @@ bool NamesPart(std::string_view name)
     return suffix == ".ty";
 }
 
-std::int64_t Padded(std::int64_t size) noexcept
-{
-    const auto block = static_cast<std::int64_t>(TarBlockSize);
-    return size + (block - size % block) % block;
-}
-
 std::string Quoted(std::string_view name)
 {
     std::string text = "'";
@@ -214,7 +208,7 @@ std::optional<TArchiveMember> TArchiveScanner::NextPart(TArchiveInput& input,
                         "a tar extension header of " + std::to_string(*headerSize) + " bytes");
                 return std::nullopt;
             }
-            meta.assign(static_cast<std::size_t>(Padded(*headerSize)), 0);
+            meta.assign(static_cast<std::size_t>(TarPadded(*headerSize)), 0);
             const std::size_t read = input.Read(meta);
             position += static_cast<std::int64_t>(read);
             if (read < meta.size()) {
@@ -239,7 +233,7 @@ std::optional<TArchiveMember> TArchiveScanner::NextPart(TArchiveInput& input,
             contents_.Members.push_back(member);
             return member;
         }
-        const std::int64_t skipped = input.Skip(Padded(member.Size));
+        const std::int64_t skipped = input.Skip(TarPadded(member.Size));
         position += skipped;
         member.Held = std::min(member.Size, skipped);
         member.StreamOffset = streamLength_;
@@ -265,7 +259,7 @@ std::optional<TArchiveMember> TArchiveScanner::Ended(std::int64_t at)
 bool TArchiveScanner::SkipPadding(TArchiveInput& input, std::int64_t& position,
                                   const TArchiveMember& part)
 {
-    const std::int64_t padding = Padded(part.Size) - part.Size;
+    const std::int64_t padding = TarPadded(part.Size) - part.Size;
     const std::int64_t skipped = input.Skip(padding);
     position += skipped;
     return skipped == padding;

@@ -16,6 +16,13 @@ namespace ravelin {
 // padded to a multiple of 512 bytes; two zero blocks end the archive.
 inline constexpr std::size_t TarBlockSize = 512;
 
+// A member's data takes whole blocks: its size, rounded up to 512.
+constexpr std::int64_t TarPadded(std::int64_t size) noexcept
+{
+    constexpr auto Block = static_cast<std::int64_t>(TarBlockSize);
+    return (size + Block - 1) / Block * Block;
+}
+
 // The header fields read here (and written by the test-stream generator):
 // where each starts and its length.
 struct TTarField {

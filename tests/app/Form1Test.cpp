@@ -547,6 +547,18 @@ TEST_F(Form1Test, UndoAndRedoKeepTheColoursWithTheText)
     EXPECT_EQ(shown(), listed);
 }
 
+// Selects and copies characters 50 to 82 of the example's audio line (line
+// 1): the end of the size, its label and the first payload bytes.
+void CopyOfTheAudioLine(QPlainTextEdit& edit)
+{
+    QTextCursor selection = edit.textCursor();
+    const int audio = edit.document()->findBlockByNumber(1).position();
+    selection.setPosition(audio + 50);
+    selection.setPosition(audio + 83, QTextCursor::KeepAnchor);
+    edit.setTextCursor(selection);
+    edit.copy();
+}
+
 // What the user copies is the text, and in the clipboard's HTML the colours
 // it shows.
 TEST_F(Form1Test, CopiedTextKeepsTheColoursShown)
@@ -554,12 +566,7 @@ TEST_F(Form1Test, CopiedTextKeepsTheColoursShown)
     OpenStream(ExampleRecordsChunk());
     controls_.ConvertBtn->click();
     QPlainTextEdit& edit = *controls_.RichEdit1;
-    QTextCursor selection = edit.textCursor();
-    const int audio = edit.document()->findBlockByNumber(1).position();
-    selection.setPosition(audio + 50);
-    selection.setPosition(audio + 83, QTextCursor::KeepAnchor);
-    edit.setTextCursor(selection);
-    edit.copy();
+    CopyOfTheAudioLine(edit);
 
     const QMimeData& copied = *QApplication::clipboard()->mimeData();
     const std::string text = ExampleRecordsLines()[1].substr(50, 33);
@@ -682,12 +689,7 @@ TEST_F(Form1Test, ACopyIsMadeWhenAskedFromTheSelectionAsItWas)
 {
     DisplayExample();
     QPlainTextEdit& edit = *controls_.RichEdit1;
-    QTextCursor selection = edit.textCursor();
-    const int audio = edit.document()->findBlockByNumber(1).position();
-    selection.setPosition(audio + 50);
-    selection.setPosition(audio + 83, QTextCursor::KeepAnchor);
-    edit.setTextCursor(selection);
-    edit.copy();
+    CopyOfTheAudioLine(edit);
 
     const QMimeData& copied = *QApplication::clipboard()->mimeData();
     EXPECT_TRUE(copied.hasText());
