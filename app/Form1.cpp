@@ -1,13 +1,20 @@
 #include "Form1.h"
 
-#include "EmptyView.h"
+#include "ColourLegend.h"
+#include "FocusFrameStyle.h"
+#include "FormGeometry.h"
+#include "FormKeys.h"
 #include "LabelBinding.h"
 #include "ListedRecords.h"
+#include "ListingFind.h"
+#include "ListingView.h"
 #include "MessageBoxes.h"
+#include "PublishingMessages.h"
+#include "RecordingWindow.h"
 #include "RichEditBinding.h"
 #include "RunProgressDialog.h"
-#include "analysis/StreamEnds.h"
 #include "base/Exceptions.h"
+#include "base/IntegerText.h"
 #include "display/DisplayRun.h"
 
 #include "ui_form1.h"
@@ -18,24 +25,19 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
-#include <QProxyStyle>
 #include <QShortcut>
-#include <QStyleOption>
 #include <QTimer>
-#include <QToolTip>
 #include <QUrl>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace ravelin {
 
 namespace {
-
-// Where the window opens; uic gives a top-level form its size only.
-constexpr QPoint DesignPosition{196, 123};
 
 // The designed typeface where the system has it, else the stand-in of the
 // same kind: "MS Sans Serif" becomes the general sans-serif font, "Fixedsys"
@@ -48,83 +50,43 @@ QFont DesignFont(const QFont& designed, QFontDatabase::SystemFont standIn)
     return font;
 }
 
-// The run's box shows in the middle of a run: the view is brought up to date
-// first, so the window behind the box shows what the run did so far.
-class TPublishingMessages final : public TMessageSink {
-public:
-    TPublishingMessages(TMessageSink& boxes, TRichEditBinding& view) : boxes_(boxes), view_(view) {}
-
-    void ShowOpenFailure(std::string_view fileName, std::string_view reason) override
-    {
-        view_.Publish();
-        boxes_.ShowOpenFailure(fileName, reason);
-    }
-    void ShowReadFailure(std::string_view fileName, std::string_view reason) override
-    {
-        view_.Publish();
-        boxes_.ShowReadFailure(fileName, reason);
-    }
-
-private:
-    TMessageSink& boxes_;
-    TRichEditBinding& view_;
-};
-
-// The application's style, and on a push button that has the focus also the
-// style's own focus frame, as check boxes and edits show the focus. Fusion
-// gives a default button the same highlighted outline with and without the
-// focus, so Tab reaching Display would look like nothing happened.
-class TFocusFrameStyle final : public QProxyStyle {
-public:
-    explicit TFocusFrameStyle(QWidget& button) : QProxyStyle(button.style()->name())
-    {
-        setParent(&button);
-        button.setStyle(this);
-    }
-
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override
-    {
-        QProxyStyle::drawControl(element, option, painter, widget);
-        if (element != CE_PushButton || !(option->state & State_HasFocus))
-            return;
-        QStyleOptionFocusRect frame;
-        frame.QStyleOption::operator=(*option);
-        frame.rect = subElementRect(SE_PushButtonFocusRect, option, widget);
-        drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
-    }
-};
-
 std::string ToLocal(const QString& text)
 {
     return text.toLocal8Bit().toStdString();
+}
+
+std::int32_t ToChunkNumber(std::int64_t value)
+{
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace
 
 TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Form1>()), boxes_(boxes),
-      progressDelay_(ProgressDelay)
+      progressDelay_(ProgressDelay), goTo_(*this)
 {
     ui_->setupUi(this);
-    designedOuterSize_ = size();
-    move(DesignPosition);
-    settle_.setSingleShot(true);
-    settle_.setInterval(0);
-    connect(&settle_, &QTimer::timeout, this, [this] {
-        FitDesignedFrame();
-        FormResize();
-        KeepOnScreen();
-    });
+    geometry_ = std::make_unique<TFormGeometry>(*this, *ui_->RichEdit1, *ui_->FormClient);
+    find_ = std::make_unique<TListingFind>(*this, *ui_->RichEdit1);
+    listing_ = std::make_unique<TListingView>(*ui_->RichEdit1, DesignFontHeight);
+    keys_ = std::make_unique<TFormKeys>(
+        TFormKeys::TFields{ui_->StreamFileEdit, ui_->OffsetEdit, ui_->ChunksEdit, ui_->SizeEdit,
+                           ui_->AudioCheck, ui_->VideoCheck, ui_->UnknownCheck, ui_->LineBreakCheck,
+                           ui_->ConvertBtn},
+        *ui_->RichEdit1, *ui_->OffsetEdit, *ui_->ChunksEdit, *ui_->ConvertBtn,
+        TFormKeys::TActions{
+            .Display = [this] { ConvertBtnClick(); },
+            .StepOn = [this](int direction) { StepChunks(direction); },
+            .GoTo = [this] { GoToChunk(); },
+            .Find = [this] { find_->Open(); },
+            .FindOn = [this](bool backward) { find_->Repeat(backward); },
+            .Recording = [this] { ShowRecording(); },
+            .Zoom = [this](int steps) { Zoom(steps); },
+            .ZoomToDesign = [this] { Zoom(-ZoomSteps()); },
+        });
     ApplyDesignFonts();
-
-    // The run colours its spans through the selection; while the view has
-    // no focus the selection must not show, or the last span would stay
-    // highlighted. Without brushes the text keeps its own colours.
-    QPalette palette = ui_->RichEdit1->palette();
-    palette.setBrush(QPalette::Inactive, QPalette::Highlight, Qt::NoBrush);
-    palette.setBrush(QPalette::Inactive, QPalette::HighlightedText, Qt::NoBrush);
-    ui_->RichEdit1->setPalette(palette);
 
     // The labels size themselves to their captions, as in the design.
     for (QLabel* label : ui_->FormClient->findChildren<QLabel*>())
@@ -203,70 +165,28 @@ void TForm1::ConvertBtnClick()
     } catch (const std::exception& error) {
         ShowStandardError(boxes_, ProgramTitle(), error);
     }
-    listed_ = std::move(listed);
-    listedRevision_ = ui_->RichEdit1->document()->revision();
-    ShowEmptyHint(settings);
-    if (listed_->LastChunk())
-        labelsChunk_ = listed_->LastChunk();
-}
-
-void TForm1::ShowEmptyHint(const TDisplaySettings& settings)
-{
-    const std::string hint = EmptyViewText(settings, *listed_, labelsChunk_, [&settings] {
-        return FindStreamEnds(settings.FileName).Chunks;
-    });
-    ui_->RichEdit1->setPlaceholderText(
-        QString::fromLocal8Bit(hint.data(), static_cast<qsizetype>(hint.size())));
-    ui_->RichEdit1->viewport()->update();
+    listing_->Listed(std::move(listed), settings);
 }
 
 QString TForm1::EmptyViewHint() const
 {
-    return ui_->RichEdit1->placeholderText();
+    return listing_->EmptyViewHint();
+}
+
+QString TForm1::LineDetails(int line) const
+{
+    return listing_->LineDetails(line);
 }
 
 void TForm1::FormResize()
 {
-    const QSize outer = frameGeometry().size();
-    ui_->RichEdit1->resize(std::max(0, outer.width() - 30),
-                           outer.height() > 195 ? outer.height() - 185 : 10);
-    // The window scrolls once its client area is smaller than its controls.
-    const QRect controls = ui_->FormClient->childrenRect();
-    ui_->FormClient->setMinimumSize(controls.x() + controls.width(),
-                                    controls.y() + controls.height());
-}
-
-// The design gives the window's outer size, frame included. The frame is
-// known only once a window manager has framed the shown window; then the
-// window is sized once so that its frame has the designed size. Without a
-// window manager there is no frame and nothing to do.
-void TForm1::FitDesignedFrame()
-{
-    if (framed_ || !isVisible() || windowState() != Qt::WindowNoState)
-        return;
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.isNull())
-        return;
-    framed_ = true;
-    resize(designedOuterSize_ - frame);
-    // The designed size with its frame may not fit the screen.
-    QTimer::singleShot(0, this, [this] { KeepOnScreen(true); });
-}
-
-// The window manager may tell the frame's extents after the geometry they
-// belong to, with nothing to say they changed: the rule runs once more when
-// the events already queued are done.
-void TForm1::FrameMayHaveChanged()
-{
-    FitDesignedFrame();
-    FormResize();
-    settle_.start();
+    geometry_->FollowOuterSize();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    FrameMayHaveChanged();
+    geometry_->FrameMayHaveChanged();
 }
 
 void TForm1::moveEvent(QMoveEvent* event)
@@ -274,7 +194,7 @@ void TForm1::moveEvent(QMoveEvent* event)
     // The window manager's frame becomes known with a move, and with it the
     // outer size.
     QWidget::moveEvent(event);
-    FrameMayHaveChanged();
+    geometry_->FrameMayHaveChanged();
 }
 
 void TForm1::changeEvent(QEvent* event)
@@ -282,7 +202,7 @@ void TForm1::changeEvent(QEvent* event)
     // Maximised windows lose their borders under some window managers.
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        FrameMayHaveChanged();
+        geometry_->FrameMayHaveChanged();
 }
 
 void TForm1::SetStreamFile(const QString& fileName)
@@ -306,15 +226,6 @@ void TForm1::OpenAndDisplay(const QString& fileName)
     ConvertBtnClick();
 }
 
-bool TForm1::RunsOnEnter(const QObject* control) const
-{
-    const std::array<const QObject*, 9> controls{
-        ui_->StreamFileEdit, ui_->OffsetEdit,     ui_->ChunksEdit,
-        ui_->SizeEdit,       ui_->AudioCheck,     ui_->VideoCheck,
-        ui_->UnknownCheck,   ui_->LineBreakCheck, ui_->ConvertBtn};
-    return std::find(controls.begin(), controls.end(), control) != controls.end();
-}
-
 bool TForm1::TakeFileDrop(QEvent* event)
 {
     auto* drop =
@@ -334,38 +245,14 @@ bool TForm1::TakeFileDrop(QEvent* event)
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (TakeKey(watched, *key))
+    case QEvent::KeyPress:
+        if (keys_->Take(watched, *static_cast<QKeyEvent*>(event)))
             return true;
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !RunsOnEnter(watched))
-            break;
-        // The default button: Enter alone presses it; with Shift, Ctrl or Alt
-        // it does nothing.
-        if (!(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
-            ui_->ConvertBtn->click();
-        return true;
-    }
-    case QEvent::ToolTip:
-        if (watched == ui_->RichEdit1->viewport()) {
-            const auto* help = static_cast<QHelpEvent*>(event);
-            const QString details =
-                LineDetails(ui_->RichEdit1->cursorForPosition(help->pos()).blockNumber());
-            if (details.isEmpty())
-                QToolTip::hideText();
-            else
-                QToolTip::showText(help->globalPos(), details, ui_->RichEdit1->viewport());
-            return true;
-        }
         break;
+    case QEvent::ToolTip:
     case QEvent::Wheel:
-        if (watched == ui_->RichEdit1->viewport() &&
-            static_cast<QWheelEvent*>(event)->modifiers() == Qt::ControlModifier) {
-            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-            if (delta != 0)
-                Zoom(delta > 0 ? 1 : -1);
+        if (watched == ui_->RichEdit1->viewport() && listing_->TakeViewportEvent(*event))
             return true;
-        }
         break;
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -376,6 +263,121 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     default: break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::StepChunks(int direction)
+{
+    try {
+        const std::int64_t offset = StrToInt(ToLocal(ui_->OffsetEdit->text()));
+        const std::int64_t count = StrToInt(ToLocal(ui_->ChunksEdit->text()));
+        ui_->OffsetEdit->setText(
+            QString::number(ToChunkNumber(offset + direction * std::max<std::int64_t>(count, 1))));
+    } catch (const EConvertError& error) {
+        ShowStandardError(boxes_, ProgramTitle(), error);
+        return;
+    }
+    ConvertBtnClick();
+}
+
+void TForm1::GoToChunk()
+{
+    if (const auto chunk =
+            goTo_.AskChunk(QFile::encodeName(ui_->StreamFileEdit->text()).toStdString()))
+        DisplayChunk(*chunk);
+}
+
+void TForm1::Zoom(int steps)
+{
+    listing_->Zoom(steps);
+}
+
+int TForm1::ZoomSteps() const noexcept
+{
+    return listing_->ZoomSteps();
+}
+
+bool TForm1::FindInListing(const QString& text, bool hex, bool backward)
+{
+    return find_->Find(text, hex, backward);
+}
+
+TRecordingWindow& TForm1::ShowRecording()
+{
+    if (!recording_) {
+        recording_ = new TRecordingWindow(this);
+        connect(recording_, &TRecordingWindow::ProblemChosen, this,
+                [this](qint64 chunk, std::optional<std::size_t> record) {
+                    DisplayChunk(chunk, record);
+                });
+        connect(recording_, &TRecordingWindow::ChunksChosen, this, &TForm1::DisplayChunks);
+    }
+    recording_->Show(ui_->StreamFileEdit->text());
+    recording_->show();
+    recording_->raise();
+    recording_->activateWindow();
+    return *recording_;
+}
+
+void TForm1::DisplayChunks(std::int64_t first, std::int64_t count)
+{
+    ui_->OffsetEdit->setText(QString::number(first));
+    ui_->ChunksEdit->setText(QString::number(count));
+    ConvertBtnClick();
+}
+
+void TForm1::DisplayChunk(std::int64_t chunk, std::optional<std::size_t> record)
+{
+    DisplayChunks(chunk, 1);
+    if (record)
+        listing_->ShowRecord(chunk, *record);
+}
+
+void TForm1::ShowListingMenu(const QPoint& at)
+{
+    QMenu* menu = ui_->RichEdit1->createStandardContextMenu(at);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Find...\tCtrl+F"), find_.get(), &TListingFind::Open);
+    menu->addAction(QStringLiteral("Go to chunk...\tCtrl+G"), this, &TForm1::GoToChunk);
+    menu->addAction(QStringLiteral("Recording overview...\tCtrl+I"), this,
+                    [this] { ShowRecording(); });
+    menu->addAction(QStringLiteral("Colour legend"), this, &TForm1::ShowColourLegend);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(ui_->RichEdit1->viewport()->mapToGlobal(at));
+}
+
+void TForm1::ShowColourLegend()
+{
+    if (!legend_)
+        legend_ = new TColourLegend(this);
+    legend_->show();
+    legend_->raise();
+}
+
+void TForm1::SetFieldHelp()
+{
+    ui_->StreamFileEdit->setToolTip(QStringLiteral(
+        "The stream file to read: a .ty file, a .tmf archive, a pipe or a FIFO.\n"
+        "Ctrl+O chooses one and displays it; so does dropping a file on the window.\n"
+        "Ctrl+I opens the Recording window: the whole recording's summary, its problems\n"
+        "and a map of its chunks (also in the listing's context menu)."));
+    const QString number = QStringLiteral("a number, or hex after $ or x");
+    ui_->OffsetEdit->setToolTip(
+        QStringLiteral("The first chunk to list, counted from 0: %1.\n"
+                       "Chunk 0 is the master chunk; Offset 1 is the first media chunk.\n"
+                       "Up/Down step by one; Ctrl+PgDn/Ctrl+PgUp go one Count on or back and "
+                       "display;\nCtrl+G goes to a chunk or a byte offset.")
+            .arg(number));
+    ui_->ChunksEdit->setToolTip(
+        QStringLiteral("How many chunks to list: %1. Up/Down step by one.").arg(number));
+    ui_->SizeEdit->setToolTip(
+        QStringLiteral("Which payload sizes to list: * all, <n those below n, >n those above n,\n"
+                       "n exactly n; n is %1.")
+            .arg(number));
+    ui_->AudioCheck->setToolTip(QStringLiteral("List audio records (type 0xC0)"));
+    ui_->VideoCheck->setToolTip(QStringLiteral("List video records (type 0xE0)"));
+    ui_->UnknownCheck->setToolTip(QStringLiteral("List records of every other type"));
+    ui_->LineBreakCheck->setToolTip(QStringLiteral("A one-space line after each chunk"));
+    ui_->ConvertBtn->setToolTip(QStringLiteral("List the chunks (Enter in any field, F5)"));
 }
 
 } // namespace ravelin

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "ChunkGoTo.h"
 #include "display/DisplayRun.h"
 #include "display/DisplaySettings.h"
 
 #include <QPointer>
-#include <QSize>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -25,8 +24,11 @@ namespace ravelin {
 // The form's fonts are 11 pixels high (8 points at 96 pixels per inch).
 inline constexpr int DesignFontHeight = 11;
 
-class TFindDialog;
-class TListedRecords;
+class TColourLegend;
+class TFormGeometry;
+class TFormKeys;
+class TListingFind;
+class TListingView;
 class TMessageBoxes;
 class TRecordingWindow;
 
@@ -44,8 +46,7 @@ public:
     // Runs the display with the controls' settings; what the run raises goes
     // to the standard error display.
     void ConvertBtnClick();
-    // RichEdit1 follows the window's outer size, frame included: width - 30
-    // by height - 185, or 10 high once the window is 195 or less.
+    // RichEdit1 follows the window's outer size (TFormGeometry).
     void FormResize();
     // Puts a file name into StreamFileEdit (command line, drop, Ctrl+O).
     void SetStreamFile(const QString& fileName);
@@ -69,26 +70,20 @@ public:
     // The listing's font size in steps from the designed one (Ctrl+wheel,
     // Ctrl+plus/minus, Ctrl+0 for 0).
     void Zoom(int steps);
-    int ZoomSteps() const noexcept { return zoomSteps_; }
-    // Finds text, or hex bytes ("25 00 1a"), in the listing from the caret
-    // on (or back); false when there is none.
+    int ZoomSteps() const noexcept;
+    // Finds text, or hex bytes, in the listing from the caret on (or back);
+    // false when there is none (TListingFind).
     bool FindInListing(const QString& text, bool hex, bool backward);
-    // The tooltip of a listing line: its record's chunk, index, offsets,
-    // timestamp and PTS; empty for a line that is no record's.
+    // The tooltip of a listing line (TListingView).
     QString LineDetails(int line) const;
     // Why the view is empty after a run, when it is.
     QString EmptyViewHint() const;
+    // The colour legend, made when first asked for (the listing's menu).
     void ShowColourLegend();
-    // What Ctrl+G was told: a chunk number, or a byte offset in the file.
-    struct TGoTo {
-        std::int64_t Value = 0;
-        bool ByteOffset = false;
-    };
-    // Asks for it, offering the first media chunk and the last chunk where
-    // they are known; tests answer in the dialog's place.
-    using TGoToAsker = std::function<std::optional<TGoTo>(std::optional<std::int64_t> firstMedia,
-                                                          std::optional<std::int64_t> lastChunk)>;
-    void SetGoToAsker(TGoToAsker asker) { goToAsker_ = std::move(asker); }
+    // What Ctrl+G was told, and who asks in the dialog's place (tests).
+    using TGoTo = TChunkGoTo::TGoTo;
+    using TGoToAsker = TChunkGoTo::TAsker;
+    void SetGoToAsker(TGoToAsker asker) { goTo_.SetAsker(std::move(asker)); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,43 +92,25 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void FitDesignedFrame();
-    void FrameMayHaveChanged();
     void ApplyDesignFonts();
-    bool RunsOnEnter(const QObject* control) const;
     bool TakeFileDrop(QEvent* event);
     void ChooseStreamFile();
     void OpenAndDisplay(const QString& fileName);
-    bool TakeKey(QObject* watched, const QKeyEvent& key);
-    bool StepField(QObject* watched, int delta);
-    TFindDialog& FindDialog();
-    void OpenFind();
-    void RepeatFind(bool backward);
     void ShowListingMenu(const QPoint& at);
     void SetFieldHelp();
-    // Once the window is shown, and again once its frame has the designed
-    // size (again).
-    void KeepOnScreen(bool again = false);
-    void PlaceCaretOnLine(int line);
-    void ShowEmptyHint(const TDisplaySettings& settings);
 
     std::unique_ptr<Ui::Form1> ui_;
     TMessageBoxes& boxes_;
     TDisplayRun displayRun_;
     std::chrono::milliseconds progressDelay_;
-    QSize designedOuterSize_;
-    bool framed_ = false; // the frame was given the designed outer size
-    QTimer settle_;
-    std::unique_ptr<TListedRecords> listed_;  // of the last run
-    std::optional<std::int64_t> labelsChunk_; // the chunk the labels show
+    TChunkGoTo goTo_;
+    // Made once the designed controls are.
+    std::unique_ptr<TFormGeometry> geometry_;
+    std::unique_ptr<TListingFind> find_;
+    std::unique_ptr<TListingView> listing_;
+    std::unique_ptr<TFormKeys> keys_;
     QPointer<TRecordingWindow> recording_;
-    QPointer<TFindDialog> find_;
-    QString findText_;
-    bool findHex_ = false;
-    int zoomSteps_ = 0;
-    bool keptOnScreen_ = false;
-    TGoToAsker goToAsker_;
-    int listedRevision_ = -1; // the document's, when listed_ was made
+    QPointer<TColourLegend> legend_;
 };
 
 } // namespace ravelin

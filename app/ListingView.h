@@ -1,0 +1,56 @@
+#pragma once
+
+#include "display/DisplaySettings.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QEvent;
+class QPlainTextEdit;
+
+namespace ravelin {
+
+class TListedRecords;
+
+// RichEdit1 beside the text the runs give it: the records of the last run
+// (each line's details, a record's line put under the caret), why the view
+// is empty when it is, and the size of its fixed-pitch font.
+class TListingView {
+public:
+    // Its font is designedPixels high at no zoom.
+    TListingView(QPlainTextEdit& edit, int designedPixels);
+    ~TListingView();
+
+    // What a run with these settings listed, once it has ended.
+    void Listed(std::unique_ptr<TListedRecords> listed, const TDisplaySettings& settings);
+    // The tooltip of a listing line: its record's chunk, index, offsets,
+    // timestamp and PTS; empty for a line that is no record's, and for every
+    // line once the user has edited the listing.
+    QString LineDetails(int line) const;
+    QString EmptyViewHint() const;
+    // The record's line in view with the caret on it and marked, where the
+    // last run listed it.
+    void ShowRecord(std::int64_t chunk, std::size_t record);
+    // An event of the edit's viewport: a line's details as its tooltip, and
+    // Ctrl+wheel zooming; false for any other.
+    bool TakeViewportEvent(QEvent& event);
+    // The font size in steps from the designed one.
+    void Zoom(int steps);
+    int ZoomSteps() const noexcept { return zoomSteps_; }
+
+private:
+    void PlaceCaretOnLine(int line);
+
+    QPlainTextEdit& edit_;
+    int designedPixels_;
+    std::unique_ptr<TListedRecords> listed_;  // of the last run
+    std::optional<std::int64_t> labelsChunk_; // the chunk the labels show
+    int listedRevision_ = -1;                 // the document's, when listed_ was made
+    int zoomSteps_ = 0;
+};
+
+} // namespace ravelin
