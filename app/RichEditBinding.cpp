@@ -1,7 +1,9 @@
 #include "RichEditBinding.h"
 
+#include "RichEditCopy.h"
 #include "RichEditFormats.h"
 #include "RichEditLines.h"
+#include "RichEditPaste.h"
 #include "base/Exceptions.h"
 #include "interfaces/TextView.h"
 #include "lines/Colour.h"
@@ -19,6 +21,17 @@
 #include <string_view>
 
 namespace ravelin {
+
+QMimeData* TRichEdit::createMimeDataFromSelection() const
+{
+    return TCopiedText::OfSelection(*this);
+}
+
+void TRichEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (!TRichEditPaste(*this).Insert(source))
+        QPlainTextEdit::insertFromMimeData(source);
+}
 
 void TRichEdit::paintEvent(QPaintEvent* event)
 {

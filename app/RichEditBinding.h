@@ -31,8 +31,9 @@ public:
     using QPlainTextEdit::QPlainTextEdit;
 
 protected:
+    // What the selection shows (TCopiedText).
     QMimeData* createMimeDataFromSelection() const override;
-    // A large paste goes in in slices (RichEditPaste.cpp).
+    // A large paste goes in in slices (TRichEditPaste).
     void insertFromMimeData(const QMimeData* source) override;
     // The placeholder text shows over a view that holds only blank lines
     // too, as a run's separator lines after a chunk with nothing listed.

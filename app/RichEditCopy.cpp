@@ -1,6 +1,5 @@
 #include "RichEditCopy.h"
 
-#include "RichEditBinding.h"
 #include "RichEditFormats.h"
 #include "RichEditLines.h"
 
@@ -289,11 +288,6 @@ QString TCopiedText::Html() const
         html += QLatin1Char('\n');
     html += QStringLiteral("</pre></body></html>");
     return html;
-}
-
-QMimeData* TRichEdit::createMimeDataFromSelection() const
-{
-    return TCopiedText::OfSelection(*this);
 }
 
 } // namespace ravelin

@@ -4,7 +4,7 @@
 #include "interfaces/TextView.h"
 #include "lines/Colour.h"
 
-#include <QColor>
+#include <QEvent>
 #include <QLatin1Char>
 #include <QLatin1String>
 #include <QObject>
@@ -18,9 +18,10 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,7 @@ TRichEditLines::TRichEditLines(QPlainTextEdit& edit)
 {
     Mirror();
     connect(document_, &QTextDocument::contentsChange, this, &TRichEditLines::DocumentChanged);
+    // The highlighter shows the lines in sight before each paint.
     edit.viewport()->installEventFilter(this);
 }
 
@@ -88,6 +90,109 @@ void TRichEditLines::Mirror()
     lines_ = std::move(lines);
     pending_.clear();
     RecountFrom(0);
+}
+
+// A change that did not come from a binding: typing, Enter, deleting, pasting,
+// undo, or a program's own setPlainText. Qt reports where the changed text
+// starts and how long it is now; what follows it is as it was, so the change
+// is told apart from the text after it by the document's new length.
+void TRichEditLines::DocumentChanged(int from, int, int added)
+{
+    // An undo is the one change that leaves more steps to redo than before.
+    const int redoSteps = edit_.document()->availableRedoSteps();
+    const bool undoing = redoSteps > redoSteps_;
+    redoSteps_ = redoSteps;
+    if (ownEdit_ || !Follows())
+        return;
+    if (!pending_.isEmpty()) {
+        Mirror();
+        return;
+    }
+    const QTextDocument& document = *edit_.document();
+    const auto count = static_cast<std::int64_t>(lines_.size());
+    const std::int64_t before = Length() - count + 2; // as characterCount() counted
+    const std::int64_t after = document.characterCount();
+    const std::int64_t first = std::clamp<std::int64_t>(from, 0, std::min(before, after) - 1);
+    const std::int64_t newTail =
+        std::clamp<std::int64_t>(std::int64_t{from} + added, first, after - 1);
+    const std::int64_t oldTail = before - (after - newTail);
+    if (oldTail < first) {
+        Mirror();
+        return;
+    }
+
+    const std::size_t firstLine = LineAtDocument(first);
+    const auto firstColumn = static_cast<std::int32_t>(first - DocumentStart(firstLine));
+    const std::size_t tailLine = LineAtDocument(oldTail);
+    const auto tailColumn = static_cast<std::int32_t>(oldTail - DocumentStart(tailLine));
+    const QTextBlock firstBlock = document.findBlock(static_cast<int>(first));
+    const QTextBlock tailBlock = document.findBlock(static_cast<int>(newTail));
+    const auto newTailLine = static_cast<std::size_t>(tailBlock.blockNumber());
+    const auto newTailColumn = static_cast<std::int32_t>(newTail - tailBlock.position());
+    const TLine& tail = lines_[tailLine];
+    if (static_cast<std::size_t>(firstBlock.blockNumber()) != firstLine ||
+        firstBlock.position() != DocumentStart(firstLine) ||
+        tail.Length - tailColumn != tailBlock.length() - 1 - newTailColumn) {
+        Mirror();
+        return;
+    }
+
+    // Lengths all as they were: formats changed, or characters were replaced
+    // one for one; the range formats stay on them.
+    if (after == before && newTailLine == tailLine) {
+        bool same = true;
+        QTextBlock block = firstBlock;
+        for (std::size_t line = firstLine; same && line <= tailLine; ++line, block = block.next())
+            same = lines_[line].Length == block.length() - 1;
+        if (same)
+            return;
+    }
+
+    // The undo of the latest removal brings its characters back where they
+    // were: they take the colours they had.
+    std::optional<TRemovedRuns::TRemoved> restored;
+    if (undoing)
+        restored = removed_.TakeUndone(first, newTail - first, newTailLine - firstLine + 1);
+    if (oldTail > first)
+        removed_.Keep(lines_, firstLine, firstColumn, tailLine, tailColumn, first, oldTail - first);
+
+    const std::uint32_t inherited = InheritedFormat(firstLine, firstColumn);
+    std::vector<TLine> changed;
+    QTextBlock block = firstBlock;
+    for (std::size_t line = firstLine; line <= newTailLine; ++line, block = block.next()) {
+        TLine& now = changed.emplace_back();
+        now.Length = block.length() - 1;
+        const std::int32_t insertedFrom = line == firstLine ? firstColumn : 0;
+        const std::int32_t insertedTo = line == newTailLine ? newTailColumn : now.Length;
+        if (line == firstLine)
+            AppendRuns(now.Runs, lines_[firstLine].Runs, 0, firstColumn, 0);
+        const TLine* was = restored ? &restored->Lines[line - firstLine] : nullptr;
+        if (was)
+            AppendRuns(now.Runs, was->Runs, 0, insertedTo - insertedFrom, insertedFrom);
+        else
+            AppendRun(now.Runs, insertedFrom, insertedTo, inherited);
+        if (line == newTailLine) {
+            AppendRuns(now.Runs, tail.Runs, tailColumn, tail.Length, newTailColumn - tailColumn);
+            now.Break = tail.Break;
+        } else {
+            now.Break = was ? was->Break : inherited;
+        }
+    }
+    const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(firstLine);
+    lines_.erase(at, lines_.begin() + static_cast<std::ptrdiff_t>(tailLine) + 1);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(firstLine),
+                  std::make_move_iterator(changed.begin()), std::make_move_iterator(changed.end()));
+    lines_.back().Break = 0;
+    RecountFrom(firstLine);
+    if (!Mirrors())
+        Mirror();
+}
+
+bool TRichEditLines::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == edit_.viewport())
+        highlighter_.ShowVisibleFormats(ShownLines());
+    return false;
 }
 
 void TRichEditLines::RecountFrom(std::size_t first)
@@ -159,7 +264,7 @@ void TRichEditLines::Clear(QTextCursor& batch)
     batch.setBlockCharFormat(QTextCharFormat());
     lines_.assign(1, TLine{});
     starts_.assign(1, 0);
-    removed_.clear();
+    removed_.Clear();
 }
 
 void TRichEditLines::AddLine(std::string_view text, const QTextCharFormat& format,
@@ -206,91 +311,14 @@ void TRichEditLines::EndEdit(QTextCursor& batch)
         Mirror();
 }
 
-std::uint32_t TRichEditLines::FormatIndex(const TRangeFormat& format)
-{
-    const auto known = std::find(formats_.begin(), formats_.end(), format);
-    if (known != formats_.end())
-        return static_cast<std::uint32_t>(known - formats_.begin());
-    QTextCharFormat chars;
-    if (format.Colour)
-        chars.setForeground(QColor(format.Colour->R, format.Colour->G, format.Colour->B));
-    if (format.FontName >= 0)
-        SetRequestedFont(chars, Latin1(fontNames_[static_cast<std::size_t>(format.FontName)]),
-                         fallbackFamily_);
-    formats_.push_back(format);
-    charFormats_.push_back(chars);
-    return static_cast<std::uint32_t>(formats_.size() - 1);
-}
-
-template <typename TChange>
-void TRichEditLines::Restyle(std::int64_t start, std::int64_t end, TChange change)
-{
-    // The few formats a change meets, each changed once.
-    std::array<std::pair<std::uint32_t, std::uint32_t>, 8> changed{};
-    std::size_t known = 0;
-    const auto restyled = [&](std::uint32_t format) {
-        for (std::size_t i = 0; i < known; ++i)
-            if (changed[i].first == format)
-                return changed[i].second;
-        TRangeFormat range = formats_[format];
-        change(range);
-        const std::uint32_t result = FormatIndex(range);
-        if (known < changed.size())
-            changed[known++] = {format, result};
-        return result;
-    };
-
-    for (std::size_t index = LineAt(start); index < lines_.size() && starts_[index] < end;
-         ++index) {
-        TLine& line = lines_[index];
-        const std::int64_t lineStart = starts_[index];
-        const auto from = static_cast<std::int32_t>(std::max<std::int64_t>(start - lineStart, 0));
-        const auto to =
-            static_cast<std::int32_t>(std::min<std::int64_t>(end - lineStart, line.Length));
-        if (from < to) {
-            scratch_.clear();
-            std::int32_t uncovered = from;
-            for (const TRun& run : line.Runs) {
-                if (run.End() <= from || run.Start >= to) {
-                    if (run.Start >= to && uncovered < to) {
-                        AppendRun(scratch_, uncovered, to, restyled(0));
-                        uncovered = to;
-                    }
-                    AppendRun(scratch_, run.Start, run.End(), run.Format);
-                    continue;
-                }
-                const std::int32_t inFrom = std::max(run.Start, from);
-                const std::int32_t inTo = std::min(run.End(), to);
-                AppendRun(scratch_, run.Start, inFrom, run.Format);
-                AppendRun(scratch_, uncovered, inFrom, restyled(0));
-                AppendRun(scratch_, inFrom, inTo, restyled(run.Format));
-                AppendRun(scratch_, inTo, run.End(), run.Format);
-                uncovered = inTo;
-            }
-            AppendRun(scratch_, uncovered, to, restyled(0));
-            if (line.Runs.capacity() < scratch_.size())
-                line.Runs.reserve(std::max<std::size_t>(scratch_.size(), 4));
-            line.Runs.assign(scratch_.begin(), scratch_.end());
-        }
-        // The break goes with its first half.
-        const std::int64_t breakAt = lineStart + line.Length;
-        if (index + 1 < lines_.size() && start <= breakAt && breakAt < end)
-            line.Break = restyled(line.Break);
-    }
-}
-
 void TRichEditLines::SetColour(std::int64_t start, std::int64_t end, TColour colour)
 {
-    Restyle(start, end, [colour](TRangeFormat& format) { format.Colour = colour; });
+    formats_.SetColour(lines_, starts_, LineAt(start), start, end, colour);
 }
 
 void TRichEditLines::SetFontName(std::int64_t start, std::int64_t end, std::string_view name)
 {
-    auto known = std::find(fontNames_.begin(), fontNames_.end(), name);
-    if (known == fontNames_.end())
-        known = fontNames_.insert(fontNames_.end(), std::string(name));
-    const auto font = static_cast<int>(known - fontNames_.begin());
-    Restyle(start, end, [font](TRangeFormat& format) { format.FontName = font; });
+    formats_.SetFontName(lines_, starts_, LineAt(start), start, end, name);
 }
 
 std::string TRichEditLines::Text() const
@@ -329,7 +357,7 @@ QTextCharFormat TRichEditLines::FormatAt(std::int64_t position) const
     const auto column = static_cast<std::int32_t>(position - starts_[index]);
     const bool inBreak = column >= line.Length;
     QTextCharFormat format = OwnFormat(index, inBreak ? -1 : column);
-    format.merge(charFormats_[inBreak ? line.Break : RunFormat(line, column)]);
+    format.merge(formats_.CharFormat(inBreak ? line.Break : RunFormat(line, column)));
     return format;
 }
 

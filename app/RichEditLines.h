@@ -1,6 +1,9 @@
 #pragma once
 
 #include "RichEditFormats.h"
+#include "RichEditHighlighter.h"
+#include "RichEditRangeFormats.h"
+#include "RichEditRemovedRuns.h"
 #include "lines/Colour.h"
 
 #include <QObject>
@@ -19,7 +22,6 @@
 #include <vector>
 
 class QEvent;
-class QTextBlock;
 
 namespace ravelin {
 
@@ -32,7 +34,6 @@ namespace ravelin {
 class TRichEditLines final : public QObject {
     using TLine = richedit::TLine;
     using TRun = richedit::TRun;
-    using TRangeFormat = richedit::TRangeFormat;
 
 public:
     static TRichEditLines& Of(QPlainTextEdit& edit);
@@ -47,7 +48,7 @@ public:
     int ToDocument(std::int64_t position) const;
     std::int64_t FromDocument(int position) const;
 
-    void SetFallbackFamily(const QString& family) { fallbackFamily_ = family; }
+    void SetFallbackFamily(const QString& family) { formats_.SetFallbackFamily(family); }
     void Clear(QTextCursor& batch);
     void AddLine(std::string_view text, const QTextCharFormat& format, QTextCursor& batch);
     // Puts the waiting lines into the document.
@@ -62,11 +63,11 @@ public:
     // for each block; none while the model does not mirror the document.
     std::span<const TLine> ShownLines() const
     {
-        return Mirrors() ? std::span<const TLine>(lines_) : std::span<const TLine>();
+        return Follows() && Mirrors() ? std::span<const TLine>(lines_) : std::span<const TLine>();
     }
     const QTextCharFormat& RangeCharFormat(std::uint32_t format) const
     {
-        return charFormats_[format];
+        return formats_.CharFormat(format);
     }
     // The character's format as the view shows it: its own, and over it
     // what selections gave it.
@@ -90,22 +91,8 @@ private:
     }
     bool Waiting(std::size_t line) const { return !pending_.isEmpty() && line >= pendingFirst_; }
     QTextCharFormat OwnFormat(std::size_t line, std::int32_t column) const;
-    std::uint32_t FormatIndex(const TRangeFormat& format);
-    template <typename TChange> void Restyle(std::int64_t start, std::int64_t end, TChange change);
     std::uint32_t InheritedFormat(std::size_t line, std::int32_t column) const;
     void DocumentChanged(int from, int removed, int added);
-    // What a user's edit removed, kept for its undo (Qt's undo brings the
-    // characters back with their document formats, not with the colours
-    // held here); Lines[i] holds line i of the removed range from column 0.
-    struct TRemoved {
-        std::int64_t From = 0;
-        std::int64_t Length = 0;
-        std::vector<TLine> Lines;
-    };
-    void KeepRemoved(std::size_t firstLine, std::int32_t firstColumn, std::size_t tailLine,
-                     std::int32_t tailColumn, std::int64_t from, std::int64_t length);
-    void ShowVisibleFormats();
-    void ShowFormats(const QTextBlock& block);
 
     QPlainTextEdit& edit_;
     QPointer<QTextDocument> document_;
@@ -116,13 +103,10 @@ private:
     std::size_t pendingFirst_ = 0;
     bool ownEdit_ = false;
 
-    std::vector<TRangeFormat> formats_{TRangeFormat{}};
-    std::vector<QTextCharFormat> charFormats_{QTextCharFormat()};
-    std::vector<std::string> fontNames_;
-    QString fallbackFamily_;
-    std::vector<TRun> scratch_;
-    std::vector<TRemoved> removed_; // the latest last
-    int redoSteps_ = 0;             // the document's, after the last change
+    richedit::TRangeFormats formats_;
+    richedit::TRemovedRuns removed_;
+    int redoSteps_ = 0; // the document's, after the last change
+    TRichEditHighlighter highlighter_{edit_, formats_};
 };
 
 } // namespace ravelin

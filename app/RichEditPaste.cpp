@@ -1,15 +1,9 @@
-// A large paste into RichEdit1 (a whole listing copied back, some 17 MB)
-// takes Qt's text edit about a second, longer than the window may stand
-// still. It goes in in slices instead, each a whole number of lines, joined
-// into one undo step, with the window's events handled between them: the
-// window repaints while the paste lasts, and what the user types meanwhile
-// comes after it. A small paste goes in at once, as Qt does it.
-
-#include "RichEditBinding.h"
+#include "RichEditPaste.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTextCursor>
 
 namespace ravelin {
@@ -37,16 +31,14 @@ qsizetype SliceEnd(const QString& text, qsizetype at)
 
 } // namespace
 
-void TRichEdit::insertFromMimeData(const QMimeData* source)
+bool TRichEditPaste::Insert(const QMimeData* source)
 {
-    if (isReadOnly() || source == nullptr || !source->hasText() ||
-        source->text().size() < SlicedPasteChars) {
-        QPlainTextEdit::insertFromMimeData(source);
-        return;
-    }
+    if (edit_.isReadOnly() || source == nullptr || !source->hasText() ||
+        source->text().size() < SlicedPasteChars)
+        return false;
     const QString text = source->text();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QTextCursor cursor = textCursor();
+    QTextCursor cursor = edit_.textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     cursor.endEditBlock();
@@ -63,9 +55,10 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
             sinceEvents.restart();
         }
     }
-    setTextCursor(cursor);
-    ensureCursorVisible();
+    edit_.setTextCursor(cursor);
+    edit_.ensureCursorVisible();
     QApplication::restoreOverrideCursor();
+    return true;
 }
 
 } // namespace ravelin
