@@ -11,9 +11,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Ui {
 class Form1;
@@ -35,7 +35,10 @@ class TRecordingWindow;
 // The one window. Its controls come from form1.ui under their object names
 // there (StreamFileEdit, ConvertBtn, RichEdit1, ...) and stay private to the
 // form: only Form1.cpp sees the code uic generates. The Display run itself
-// lives in the core; the form only hands it the controls.
+// lives in the core; the form only hands it the controls, as it hands its
+// other jobs the controls each needs: the geometry (TFormGeometry), the keys
+// (TFormKeys), find (TListingFind), go-to (TChunkGoTo) and what the listing
+// shows beside its text (TListingView).
 class TForm1 : public QWidget {
     Q_OBJECT
 
