@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interfaces/StreamObserver.h"
+#include "analysis/StreamObserver.h"
 
 #include <array>
 #include <cstddef>
@@ -11,10 +11,6 @@
 #include <vector>
 
 namespace ravelin {
-
-struct TChunkFacts;
-struct TRecordFacts;
-struct TProblem;
 
 // What a chunk is, as a picture of the whole recording marks it. In the
 // order of precedence: a bin of several chunks is marked as the last class

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/KindTable.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -84,13 +86,6 @@ constexpr const TProblemEntry& Problem(TProblemKind kind) noexcept
     return ProblemTable[static_cast<std::size_t>(kind)];
 }
 
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < ProblemTable.size(); ++i)
-            if (static_cast<std::size_t>(ProblemTable[i].Kind) != i)
-                return false;
-        return true;
-    }(),
-    "the table is in the order of the kinds");
+static_assert(InKindOrder(ProblemTable), "the table is in the order of the kinds");
 
 } // namespace ravelin

@@ -1,46 +1,27 @@
 #include "StreamEnds.h"
 
-#include "analysis/StreamFacts.h"
-#include "analysis/StreamWalk.h"
-#include "interfaces/MessageSink.h"
+#include "analysis/RecordingWalk.h"
 #include "interfaces/RunProgress.h"
 #include "run/RunStream.h"
 #include "stream/Chunk.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 namespace ravelin {
 namespace {
 
-class TQuietMessages final : public TMessageSink {
-public:
-    void ShowOpenFailure(std::string_view, std::string_view reason) override
-    {
-        Reason.assign(reason);
-    }
-    void ShowReadFailure(std::string_view, std::string_view) override {}
-
-    std::string Reason;
-};
-
-// Keeps what the run is told of the file, and ends the walk once the first
-// media chunk is found.
+// Ends the walk once the first media chunk is found.
 class TEndsProgress final : public TRunProgress, public TStreamObserver {
 public:
-    bool KeepGoing(const TRunProgressFacts& facts) override
-    {
-        if (facts.ChunksHeld)
-            Chunks = facts.ChunksHeld;
-        return !FirstMedia;
-    }
+    bool KeepGoing(const TRunProgressFacts&) override { return !FirstMedia; }
     void ChunkFound(const TChunkFacts& chunk) override
     {
         if (!FirstMedia && !chunk.Master && !chunk.Fragments && chunk.Records > 0)
             FirstMedia = chunk.Number;
     }
 
-    std::optional<std::int64_t> Chunks;
     std::optional<std::int64_t> FirstMedia;
 };
 
@@ -59,17 +40,14 @@ TStreamEnds FindStreamEnds(std::string_view fileName)
     TStreamEnds ends;
     if (!RegularFile(fileName))
         return ends;
-    TQuietMessages messages;
     TEndsProgress progress;
-    const auto stream = TRunStream::Open({fileName}, "0", messages, &progress, std::nullopt);
-    if (!stream) {
-        ends.OpenFailure = messages.Reason;
+    const TRecordingWalk walk =
+        WalkRecording({fileName, -1, "0", FirstMediaSearch}, progress, &progress);
+    if (walk.OpenError != 0) {
+        ends.OpenFailure = std::strerror(walk.OpenError);
         return ends;
     }
-    // The run tells what the file holds before its first chunk is read.
-    stream->KeepGoing(0);
-    WalkStream(*stream, FirstMediaSearch, progress);
-    ends.Chunks = progress.Chunks;
+    ends.Chunks = walk.ChunksHeld;
     ends.FirstMediaChunk = progress.FirstMedia;
     return ends;
 }
@@ -78,8 +56,7 @@ std::optional<std::int64_t> ChunkAtFileOffset(std::string_view fileName, std::in
 {
     if (fileOffset < 0 || !RegularFile(fileName))
         return std::nullopt;
-    TQuietMessages messages;
-    const auto stream = TRunStream::Open({fileName}, "0", messages, nullptr, std::nullopt);
+    const auto stream = TRunStream::Open({fileName}, "0", nullptr, std::nullopt).Stream;
     if (!stream)
         return std::nullopt;
     if (!stream->Archive())

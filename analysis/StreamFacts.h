@@ -1,7 +1,6 @@
 #pragma once
 
 #include "analysis/Problems.h"
-#include "interfaces/StreamObserver.h"
 #include "lines/RecordKind.h"
 #include "stream/Chunk.h"
 #include "stream/RecordHeader.h"

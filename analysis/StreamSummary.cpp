@@ -1,6 +1,6 @@
 #include "StreamSummary.h"
 
-#include "analysis/PesHeader.h"
+#include "stream/PesHeader.h"
 
 #include <algorithm>
 
@@ -13,21 +13,27 @@ void AddPts(TMediaTotals& totals, std::uint64_t pts) noexcept
     totals.PtsMax = std::max(totals.PtsMax.value_or(pts), pts);
 }
 
-std::optional<double> Span(const TMediaTotals& totals) noexcept
+std::optional<std::uint64_t> Span(const TMediaTotals& totals) noexcept
 {
     if (!totals.PtsMin)
         return std::nullopt;
-    return static_cast<double>(*totals.PtsMax - *totals.PtsMin) /
-           static_cast<double>(PtsTicksPerSecond);
+    return *totals.PtsMax - *totals.PtsMin;
 }
 
 } // namespace
 
-std::optional<double> TStreamSummary::DurationSeconds() const noexcept
+std::optional<std::uint64_t> TStreamSummary::DurationTicks() const noexcept
 {
     if (auto video = Span(Video))
         return video;
     return Span(Audio);
+}
+
+std::optional<double> TStreamSummary::DurationSeconds() const noexcept
+{
+    if (const auto ticks = DurationTicks())
+        return static_cast<double>(*ticks) / static_cast<double>(PtsTicksPerSecond);
+    return std::nullopt;
 }
 
 void TSummaryCollector::ChunkFound(const TChunkFacts& chunk)

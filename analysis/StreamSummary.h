@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/StreamFacts.h"
+#include "analysis/StreamObserver.h"
 #include "lines/RecordKind.h"
 #include "stream/TarArchive.h"
 
@@ -53,8 +53,9 @@ struct TStreamSummary {
     // A .tmf archive's members, which the walk's source knows, not the walk.
     std::optional<TArchiveContents> Archive;
 
-    // Seconds from the first to the last PTS of the video, or of the audio
-    // when the video has none.
+    // PTS ticks from the first to the last PTS of the video, or of the
+    // audio when the video has none; and the same in seconds.
+    std::optional<std::uint64_t> DurationTicks() const noexcept;
     std::optional<double> DurationSeconds() const noexcept;
     std::int64_t ProblemCount(TProblemKind kind) const noexcept
     {

@@ -1,7 +1,7 @@
 #include "StreamWalk.h"
 
-#include "analysis/PesHeader.h"
 #include "base/HexText.h"
+#include "stream/PesHeader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -291,13 +291,17 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
     std::int64_t& walked = end.Chunks;
     for (; !count || walked < *count; ++walked) {
         // A stop (Ctrl-C) between chunks ends the walk as a stop inside one does.
-        if (walked > 0 && !stream.KeepGoing(walked))
+        if (walked > 0 && !stream.KeepGoing(walked)) {
+            end.Stopped = true;
             break;
+        }
         const auto [chunk, read, place] = stream.Next(walked);
         // A read the run's hook cut short is no cut file: its chunk is not
         // told, and the walk ends.
-        if (read.Stopped)
+        if (read.Stopped) {
+            end.Stopped = true;
             break;
+        }
         if (read.Error != 0) {
             ReportReadError(read, place, observer);
             end.ReadError = read.Error;

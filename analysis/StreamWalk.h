@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/StreamFacts.h"
-#include "interfaces/StreamObserver.h"
+#include "analysis/StreamObserver.h"
 #include "run/RunStream.h"
 #include "stream/Chunk.h"
 
@@ -41,6 +41,9 @@ struct TWalkEnd {
     // The walk reached the end of the stream: no count, stop or failed read
     // ended it first.
     bool StreamEnded = false;
+    // The run's progress hook ended it (Ctrl-C, Cancel) before the chunk
+    // being read, or during a wait for a pipe's data.
+    bool Stopped = false;
 };
 
 // Walks the run's chunks from a stream that is open and started, in order:

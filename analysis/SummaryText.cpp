@@ -1,30 +1,19 @@
 #include "SummaryText.h"
 
-#include "analysis/PesHeader.h"
 #include "base/HexText.h"
+#include "base/SafeText.h"
+#include "base/TextFormat.h"
+#include "stream/PesHeader.h"
 
 #include <cinttypes>
-#include <cstdio>
 #include <string>
 
 namespace ravelin {
 namespace {
 
-template <typename... TArgs> std::string Format(const char* format, TArgs... args)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
-
-// PTS ticks as h:mm:ss.mmm.
 std::string PtsTime(const std::optional<std::uint64_t>& pts)
 {
-    if (!pts)
-        return "-";
-    const std::uint64_t ms = *pts * 1000 / PtsTicksPerSecond;
-    return Format("%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%03" PRIu64, ms / 3'600'000,
-                  ms / 60'000 % 60, ms / 1000 % 60, ms % 1000);
+    return pts ? ClockText(PtsMilliseconds(*pts)) : "-";
 }
 
 std::string MediaRow(const char* kind, const TMediaTotals& media)
@@ -35,11 +24,11 @@ std::string MediaRow(const char* kind, const TMediaTotals& media)
 
 // One line a member: its name, size and place, and for a part the chunks
 // of the stream it holds.
-std::string ArchiveLines(const TArchiveContents& archive, TNameShown nameShown)
+std::string ArchiveLines(const TArchiveContents& archive)
 {
     std::string text;
     for (const TArchiveMember& member : archive.Members) {
-        text += (text.empty() ? "archive   " : "          ") + nameShown(member.Name);
+        text += (text.empty() ? "archive   " : "          ") + EscapeControls(member.Name);
         text += Format(": %" PRId64 " bytes at %" PRId64, member.Size, member.FileOffset);
         if (member.Held < member.Size)
             text += Format(", cut to %" PRId64, member.Held);
@@ -55,7 +44,7 @@ std::string ArchiveLines(const TArchiveContents& archive, TNameShown nameShown)
 
 } // namespace
 
-std::string SummaryText(const TStreamSummary& summary, TNameShown nameShown)
+std::string SummaryText(const TStreamSummary& summary)
 {
     std::string text;
     text += Format("chunks    %" PRId64 " (%" PRId64 " master, %" PRId64 " cut", summary.Chunks,
@@ -64,7 +53,7 @@ std::string SummaryText(const TStreamSummary& summary, TNameShown nameShown)
         text += Format(", %" PRId64 " with 8-bit counts", summary.EightBitChunks);
     text += ")\n";
     if (const auto& archive = summary.Archive)
-        text += ArchiveLines(*archive, nameShown);
+        text += ArchiveLines(*archive);
     if (summary.Series3Chunk)
         text += Format("layout    Series 3 from chunk %" PRId64
                        ": transport-stream fragments, not judged\n",

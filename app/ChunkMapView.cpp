@@ -1,6 +1,7 @@
 #include "ChunkMapView.h"
 
-#include "analysis/PesHeader.h"
+#include "base/TextFormat.h"
+#include "stream/PesHeader.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -29,18 +30,6 @@ QColor ChunkClassColour(TChunkClass chunkClass)
         0xd62020, // damaged: red
     };
     return QColor(colours[static_cast<std::size_t>(chunkClass)]);
-}
-
-QString ClockText(double seconds, bool milliseconds)
-{
-    const auto ms = static_cast<std::int64_t>(std::max(0.0, seconds) * 1000 + 0.5);
-    QString text = QStringLiteral("%1:%2:%3")
-                       .arg(ms / 3'600'000)
-                       .arg(ms / 60'000 % 60, 2, 10, QLatin1Char('0'))
-                       .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'));
-    if (milliseconds)
-        text += QStringLiteral(".%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
-    return text;
 }
 
 TChunkMapView::TChunkMapView(QWidget* parent) : QWidget(parent)
@@ -80,13 +69,13 @@ std::optional<TMapColumn> TChunkMapView::ColumnAt(int x) const
     return shown;
 }
 
-std::optional<double> TChunkMapView::SecondsAt(const TMapColumn& column) const
+std::optional<std::uint64_t> TChunkMapView::MillisecondsAt(const TMapColumn& column) const
 {
     if (!firstPts_)
         return std::nullopt;
     for (std::size_t i = column.First; i < map_.Bins.size(); ++i)
         if (const auto pts = map_.Bins[i].Pts)
-            return *pts >= *firstPts_ ? double(*pts - *firstPts_) / PtsTicksPerSecond : 0.0;
+            return *pts >= *firstPts_ ? PtsMilliseconds(*pts - *firstPts_) : 0;
     return std::nullopt;
 }
 
@@ -146,10 +135,10 @@ QString TChunkMapView::DescribeAt(int x) const
     const bool ownPts = std::any_of(map_.Bins.begin() + static_cast<std::ptrdiff_t>(column->First),
                                     map_.Bins.begin() + static_cast<std::ptrdiff_t>(column->End),
                                     [](const TChunkBin& bin) { return bin.Pts.has_value(); });
-    if (const auto seconds = SecondsAt(*column))
+    if (const auto milliseconds = MillisecondsAt(*column))
         text += QString::fromLatin1(ownPts ? "\nTime %1 from the first PTS"
                                            : "\nNo PTS of its own; the next is at %1")
-                    .arg(ClockText(*seconds, true));
+                    .arg(QString::fromStdString(ClockText(*milliseconds)));
     else
         text += QStringLiteral("\nNo PTS");
     return text;
@@ -181,9 +170,10 @@ void TChunkMapView::paintEvent(QPaintEvent*)
     for (int tick = 0; tick < AxisTicks && !map_.Bins.empty(); ++tick) {
         const int x = bar.left() + (bar.width() - 1) * tick / (AxisTicks - 1);
         const auto column = ColumnAt(x);
-        const auto seconds = column ? SecondsAt(*column) : std::nullopt;
+        const auto milliseconds = column ? MillisecondsAt(*column) : std::nullopt;
         painter.drawLine(x, axisTop, x, axisTop + 3);
-        const QString label = seconds ? ClockText(*seconds, false) : QStringLiteral("-");
+        const QString label = milliseconds ? QString::fromStdString(ClockText(*milliseconds, false))
+                                           : QStringLiteral("-");
         const int labelWidth = metrics.horizontalAdvance(label);
         const int left = std::clamp(x - labelWidth / 2, 0, std::max(0, width() - labelWidth));
         painter.drawText(left, axisTop + 4 + metrics.ascent(), label);

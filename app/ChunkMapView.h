@@ -59,14 +59,12 @@ protected:
 private:
     QRect BarRect() const;
     std::optional<TMapColumn> ColumnAt(int x) const;
-    // Seconds from the recording's first PTS to the first PTS of the bins.
-    std::optional<double> SecondsAt(const TMapColumn& column) const;
+    // Milliseconds from the recording's first PTS to the first PTS of the
+    // bins.
+    std::optional<std::uint64_t> MillisecondsAt(const TMapColumn& column) const;
 
     TChunkMap map_;
     std::optional<std::uint64_t> firstPts_;
 };
-
-// Seconds as h:mm:ss, or h:mm:ss.mmm with milliseconds.
-QString ClockText(double seconds, bool milliseconds);
 
 } // namespace ravelin

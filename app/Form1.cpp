@@ -16,6 +16,7 @@
 #include "base/Exceptions.h"
 #include "base/IntegerText.h"
 #include "display/DisplayRun.h"
+#include "stream/RecordingFiles.h"
 
 #include "ui_form1.h"
 
@@ -213,9 +214,13 @@ void TForm1::SetStreamFile(const QString& fileName)
 
 void TForm1::ChooseStreamFile()
 {
+    // "TiVo recordings (*.ty *.ty+ *.tmf);;All files (*)"
+    QStringList globs;
+    for (const TRecordingEnding& ending : RecordingEndings)
+        globs << QStringLiteral("*") + QLatin1String(ending.Ending.data(), ending.Ending.size());
     const QString fileName = QFileDialog::getOpenFileName(
         this, QStringLiteral("Open stream file"), QFileInfo(ui_->StreamFileEdit->text()).path(),
-        QStringLiteral("TiVo streams (*.ty);;All files (*)"));
+        QStringLiteral("TiVo recordings (%1);;All files (*)").arg(globs.join(QLatin1Char(' '))));
     if (!fileName.isEmpty())
         OpenAndDisplay(fileName);
 }

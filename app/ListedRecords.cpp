@@ -1,6 +1,6 @@
 #include "ListedRecords.h"
 
-#include "analysis/PesHeader.h"
+#include "stream/PesHeader.h"
 #include "stream/RecordHeader.h"
 #include "stream/RecordTypes.h"
 

@@ -1,7 +1,10 @@
 #include "RecordingWindow.h"
 
 #include "ChunkMapView.h"
+#include "LocalText.h"
+#include "ProblemTableModel.h"
 #include "analysis/SummaryText.h"
+#include "interfaces/MessageSink.h"
 #include "interfaces/RunProgress.h"
 
 #include <QFile>
@@ -18,88 +21,35 @@
 #include <QVBoxLayout>
 
 #include <array>
-#include <cctype>
 #include <climits>
 #include <string>
 
 namespace ravelin {
 namespace {
 
-enum TColumn { ChunkColumn, OffsetColumn, RecordColumn, NameColumn, DetailColumn, ColumnCount };
-
-// Archive member names as the window shows them: control characters as
-// "\xNN", as the terminal shows them escaped.
-std::string ShownName(std::string_view name)
+// The verdict as the window's status line gives it, with what to do next.
+QString VerdictLine(const TVerdict& verdict, std::int64_t kept)
 {
-    std::string shown;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char Hex[] = "0123456789ABCDEF";
-            shown += "\\x";
-            shown += Hex[byte >> 4];
-            shown += Hex[byte & 15];
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
-QString Local(const std::string& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    QString status;
+    if (verdict.Series3Master)
+        status = QStringLiteral("The Series 3 layout from chunk %1: its chunks are not judged. ")
+                     .arg(verdict.Series3Master->Number);
+    const std::int64_t found = verdict.ProblemTotal();
+    if (found == 0)
+        status += QStringLiteral("No problems found.");
+    else if (found == 1)
+        status += QStringLiteral("1 problem. Choose it to display its chunk.");
+    else
+        status += QStringLiteral("%1 problems. Choose one to display its chunk.").arg(found);
+    if (found > kept)
+        status += QStringLiteral(" The table holds the first %1.").arg(kept);
+    if (verdict.Kind == TVerdictKind::Stopped)
+        status +=
+            QStringLiteral(" Cancelled after %1 chunks: F5 reads it again.").arg(verdict.Chunks);
+    return status;
 }
 
 } // namespace
-
-void TProblemTableModel::SetProblems(std::vector<TProblem> problems)
-{
-    beginResetModel();
-    problems_ = std::move(problems);
-    endResetModel();
-}
-
-int TProblemTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(problems_.size());
-}
-
-int TProblemTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant TProblemTableModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
-        return {};
-    const TProblem& problem = ProblemAt(index.row());
-    const TProblemEntry& entry = Problem(problem.Kind);
-    if (role == Qt::ToolTipRole)
-        return QStringLiteral("%1: %2\n\nWhat it means: %3")
-            .arg(QLatin1String(entry.Name), Local(problem.Detail),
-                 QLatin1String(entry.Meaning.data(), static_cast<qsizetype>(entry.Meaning.size())));
-    switch (index.column()) {
-    case ChunkColumn: return QVariant::fromValue(problem.Chunk);
-    case OffsetColumn: return QVariant::fromValue(problem.FileOffset);
-    case RecordColumn:
-        return entry.Place == TProblemPlace::Record ? QVariant::fromValue(problem.Index)
-                                                    : QVariant();
-    case NameColumn: return QLatin1String(entry.Name.data(), entry.Name.size());
-    case DetailColumn: return Local(problem.Detail);
-    default: return {};
-    }
-}
-
-QVariant TProblemTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
-        return {};
-    static const std::array<const char*, ColumnCount> names{"chunk", "file offset", "record",
-                                                            "problem", "detail"};
-    return QString::fromLatin1(names.at(static_cast<std::size_t>(section)));
-}
 
 // The walk's hold, asked on the walk's thread: how far it is, for the
 // window to read, and whether Cancel was pressed.
@@ -217,10 +167,13 @@ void TRecordingWindow::Walk(const QString& fileName)
     worker_ = std::thread([this, &progress, name] {
         std::optional<TRecordingOverview> overview;
         try {
-            overview = WalkRecording(name, progress);
+            overview = TakeOverview(name, progress);
         } catch (const std::exception& error) {
+            // Only a failed allocation leaves the walk: it shows as a failed
+            // open would, with its reason.
             overview.emplace();
-            overview->OpenFailure = error.what();
+            overview->Verdict.Kind = TVerdictKind::NotOpened;
+            overview->Verdict.Reason = error.what();
         }
         const std::lock_guard lock(doneLock_);
         done_ = std::move(overview);
@@ -272,34 +225,18 @@ void TRecordingWindow::Present(TRecordingOverview overview)
 {
     progress_->hide();
     cancel_->setEnabled(false);
-    if (overview.OpenFailure) {
-        status_->setText(QStringLiteral("Failed to open input file %1: %2")
-                             .arg(fileName_, Local(*overview.OpenFailure)));
+    const TVerdict& verdict = overview.Verdict;
+    if (verdict.Kind == TVerdictKind::NotOpened) {
+        status_->setText(LocalText(std::string(OpenFailurePrefix)) +
+                         QStringLiteral("%1: %2").arg(fileName_, LocalText(verdict.Reason)));
         return;
     }
-    summary_->setPlainText(Local(ravelin::SummaryText(overview.Summary, ShownName)));
+    summary_->setPlainText(LocalText(ravelin::SummaryText(overview.Walk.Summary)));
     const std::int64_t kept = static_cast<std::int64_t>(overview.Problems.size());
     problems_->SetProblems(std::move(overview.Problems));
     table_->resizeColumnsToContents();
     map_->SetMap(std::move(overview.Map));
-
-    QString status;
-    if (overview.Series3Master)
-        status = QStringLiteral("The Series 3 layout from chunk %1: its chunks are not judged. ")
-                     .arg(overview.Series3Master->Number);
-    if (overview.ProblemsFound == 0)
-        status += QStringLiteral("No problems found.");
-    else if (overview.ProblemsFound == 1)
-        status += QStringLiteral("1 problem. Choose it to display its chunk.");
-    else
-        status += QStringLiteral("%1 problems. Choose one to display its chunk.")
-                      .arg(overview.ProblemsFound);
-    if (overview.ProblemsFound > kept)
-        status += QStringLiteral(" The table holds the first %1.").arg(kept);
-    if (overview.Stopped)
-        status += QStringLiteral(" Cancelled after %1 chunks: F5 reads it again.")
-                      .arg(overview.Summary.Chunks);
-    status_->setText(status);
+    status_->setText(VerdictLine(verdict, kept));
 }
 
 QString TRecordingWindow::SummaryText() const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ProblemTableModel.h"
 #include "analysis/RecordingOverview.h"
 
-#include <QAbstractTableModel>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -24,24 +24,6 @@ class QTableView;
 namespace ravelin {
 
 class TChunkMapView;
-
-// The problems of a recording as --check reports them: a row each, with its
-// chunk, file offset, record, name and detail.
-class TProblemTableModel final : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void SetProblems(std::vector<TProblem> problems);
-    const TProblem& ProblemAt(int row) const { return problems_.at(static_cast<std::size_t>(row)); }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    std::vector<TProblem> problems_;
-};
 
 // The Recording window: the whole recording named in the main window's file
 // field at a glance. The walk runs on a thread of its own, so the main

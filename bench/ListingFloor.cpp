@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <string_view>
 
@@ -22,18 +23,6 @@
 
 namespace ravelin {
 namespace {
-
-class TErrorMessages : public TMessageSink {
-public:
-    void ShowOpenFailure(std::string_view fileName, std::string_view reason) override
-    {
-        std::cerr << fileName << ": " << reason << '\n';
-    }
-    void ShowReadFailure(std::string_view fileName, std::string_view reason) override
-    {
-        ShowOpenFailure(fileName, reason);
-    }
-};
 
 // The sum of the bytes a listing of the chunk shows; with `out`, a blank
 // line for each record.
@@ -68,11 +57,12 @@ std::uint64_t TouchChunk(const TChunk& chunk, std::size_t delivered, TOutputBuff
 
 int Run(std::string_view mode, std::string_view fileName)
 {
-    TErrorMessages messages;
     // As a --all run reads: no count, two chunks to a call.
-    const auto chunks = TRunStream::Open({fileName}, "0", messages, nullptr, std::nullopt);
-    if (!chunks)
+    const auto [chunks, error] = TRunStream::Open({fileName}, "0", nullptr, std::nullopt);
+    if (!chunks) {
+        std::cerr << fileName << ": " << std::strerror(error) << '\n';
         return 1;
+    }
     const bool touch = mode != "read";
     TOutputBuffer output(STDOUT_FILENO);
     TOutputBuffer* const out = mode == "write" ? &output : nullptr;

@@ -1,6 +1,6 @@
 #include "JsonWriter.h"
 
-#include "cli/JsonLines.h"
+#include "cli/JsonString.h"
 
 #include <array>
 #include <charconv>

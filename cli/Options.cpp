@@ -191,14 +191,14 @@ Options:
 
 --check and --summary read the stream from the offset to its end unless
 --count is given; with --json, --check writes one object per problem and
---summary one object. The record filters, --labels and --color apply to
-the listing only. Given several FILEs, or a directory (which stands for the
-recordings under it, *.ty, *.ty+ and *.tmf, in name order), each problem
-line begins with its file's name and each file ends with its verdict;
---summary prints a table, a row a file and their total, and with --json
-every object carries "file". While the work lasts, a status line on a
-terminal's standard error shows the files and bytes done, the rate and the
-time left. Every JSON field, and every problem with what it means for
+one verdict object per file, --summary one object. The record filters,
+--labels and --color apply to the listing only. Given several FILEs, or a
+directory (which stands for the recordings under it, *.ty, *.ty+ and *.tmf,
+in name order), each problem line begins with its file's name and each file
+ends with its verdict; --summary prints a table, a row a file and their
+total, and with --json every object carries "file". While the work lasts, a
+status line on a terminal's standard error shows the files and bytes done,
+the files not sound, the rate and the time left. Every JSON field, and every problem with what it means for
 a recording, is described in the manual page (man ravelin-dump) and in
 the README.
 

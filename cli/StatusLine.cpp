@@ -72,10 +72,13 @@ void TStatusLine::Reading(std::size_t job, std::int64_t bytes) noexcept
     reading_[job].store(bytes, std::memory_order_relaxed);
 }
 
-void TStatusLine::FileDone(std::size_t job) noexcept
+void TStatusLine::FileDone(std::size_t job, TVerdictKind verdict) noexcept
 {
     doneBytes_ += reading_[job].exchange(0, std::memory_order_relaxed);
+    if (verdict == TVerdictKind::Stopped)
+        return;
     ++doneFiles_;
+    ++verdicts_[static_cast<std::size_t>(verdict)];
 }
 
 int TStatusLine::Write(std::string_view text)
@@ -118,8 +121,13 @@ std::string TStatusLine::Text() const
     const double rate = seconds > 0 ? static_cast<double>(read) / seconds : 0;
 
     std::string text = "ravelin-dump: ";
-    if (files_ > 0)
+    if (files_ > 0) {
         text += std::to_string(doneFiles_.load()) + " of " + std::to_string(files_) + " files, ";
+        for (const TVerdictEntry& verdict : VerdictTable)
+            if (const std::int64_t files = verdicts_[static_cast<std::size_t>(verdict.Kind)].load();
+                files > 0 && verdict.Kind != TVerdictKind::Sound)
+                text += std::to_string(files) + " " + std::string(verdict.Name) + ", ";
+    }
     text += Bytes(static_cast<double>(read));
     text += bytes_ ? " of " + Bytes(static_cast<double>(*bytes_)) : std::string(" read");
     text += ", " + Bytes(rate) + "/s";

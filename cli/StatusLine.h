@@ -1,7 +1,9 @@
 #pragma once
 
+#include "analysis/Verdict.h"
 #include "base/WriteAll.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,11 +18,11 @@
 namespace ravelin {
 
 // One line on a terminal's standard error while long work lasts: the files
-// done of the files, the bytes read of the bytes, the rate and the time
-// left. A thread of its own draws it at most ten times a second, once the
-// work has lasted half a second, and it is cleared at the end. Everything
-// else bound for standard error goes through Write, which clears the line
-// first and draws it again after, so the line never mixes into a message.
+// done of the files and those of them not sound, the bytes read of the
+// bytes, the rate and the time left. A thread of its own draws it at most ten times a second, once
+// the work has lasted half a second, and it is cleared at the end. Everything else bound for
+// standard error goes through Write, which clears the line first and draws it again after, so the
+// line never mixes into a message.
 class TStatusLine {
 public:
     // shown: standard error is a terminal and --quiet was not given. files:
@@ -34,8 +36,9 @@ public:
 
     // Job `job` has read `bytes` of its present file.
     void Reading(std::size_t job, std::int64_t bytes) noexcept;
-    // Job `job` is done with its file.
-    void FileDone(std::size_t job) noexcept;
+    // Job `job` is done with its file, with this verdict; a stopped file is
+    // not done.
+    void FileDone(std::size_t job, TVerdictKind verdict) noexcept;
     // Writes text to standard error whole; 0 or the system's error number.
     int Write(std::string_view text);
     // The same to another descriptor, which may be the same terminal:
@@ -58,6 +61,7 @@ private:
     std::vector<std::atomic<std::int64_t>> reading_; // by job
     std::atomic<std::int64_t> doneBytes_ = 0;
     std::atomic<std::int64_t> doneFiles_ = 0;
+    std::array<std::atomic<std::int64_t>, VerdictTable.size()> verdicts_{}; // of the files done
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -1,8 +1,11 @@
-// ravelin-dump: the Display run's listing on standard output.
+// ravelin-dump: the Display run's listing on standard output, or the walks of
+// --check and --summary over recordings.
 
-#include "cli/Dump.h"
 #include "cli/Options.h"
 #include "cli/StopSignals.h"
+#include "cli/ToolExit.h"
+#include "cli/listing/Listing.h"
+#include "cli/walks/ShelfWalk.h"
 
 #include <csignal>
 #include <string>
@@ -29,6 +32,8 @@ int main(int argc, char** argv)
     case TCommandLine::TAction::Run: break;
     }
     const TDumpOptions& options = command.Options;
-    return RunDump(options, ColourWanted(options.Colour, STDOUT_FILENO), STDOUT_FILENO,
-                   STDERR_FILENO);
+    if (options.Check || options.Summary)
+        return RunWalks(options, STDOUT_FILENO, STDERR_FILENO);
+    return RunListing(options, ColourWanted(options.Colour, STDOUT_FILENO), STDOUT_FILENO,
+                      STDERR_FILENO);
 }

@@ -107,16 +107,19 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
     while (Converting(TNumericField::Count,
                       [&] { return MoreChunks(settings, options, chunkCounter_); })) {
         if (!stream) {
-            // The messages have said why the file did not open. The count
-            // converted just now; the offset converts once the file is open.
+            // A file that does not open ends the run after its message. The
+            // count converted just now; the offset converts once the file is
+            // open.
             const std::optional<std::int64_t> chunksAsked = ChunksAsked(settings, options);
-            stream = Converting(TNumericField::Offset, [&] {
+            TRunStream::TOpened opened = Converting(TNumericField::Offset, [&] {
                 return TRunStream::Open({settings.FileName, options.InputDescriptor},
-                                        settings.OffsetText, targets.Messages, targets.Progress,
-                                        chunksAsked);
+                                        settings.OffsetText, targets.Progress, chunksAsked);
             });
-            if (!stream)
+            if (!opened.Stream) {
+                targets.Messages.ShowOpenFailure(settings.FileName, std::strerror(opened.Error));
                 break;
+            }
+            stream = std::move(opened.Stream);
         } else if (!stream->KeepGoing(chunkCounter_)) {
             throw EAbort("");
         }

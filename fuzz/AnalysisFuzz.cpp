@@ -1,14 +1,15 @@
 // The walk that --check and --summary make, over an arbitrary stream from a
 // regular file or a pipe: everything is told in stream order, every problem
 // names a chunk and record that were walked, the summary adds up to what was
-// told, and a pipe tells exactly what the same bytes in a regular file tell.
+// told, the verdict rests on it, and a pipe tells exactly what the same bytes
+// in a regular file tell.
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/StreamInputs.h"
 
+#include "analysis/RecordingWalk.h"
 #include "analysis/StreamSummary.h"
-#include "analysis/StreamWalk.h"
+#include "analysis/Verdict.h"
 #include "base/IntegerText.h"
-#include "run/RunStream.h"
 #include "stream/TarArchive.h"
 
 #include <algorithm>
@@ -37,12 +38,6 @@ constexpr std::size_t TypeIndex(std::uint8_t type, std::uint8_t subtype) noexcep
 {
     return std::size_t{type} * 16 + subtype;
 }
-
-class TNoMessages : public TMessageSink {
-public:
-    void ShowOpenFailure(std::string_view, std::string_view) override { std::abort(); }
-    void ShowReadFailure(std::string_view, std::string_view) override { std::abort(); }
-};
 
 // Checks the order of what the walk tells and keeps the totals the summary
 // must reach, and, for a walk to be compared with another, every fact in a
@@ -251,26 +246,25 @@ TWalked Walk(const fuzz::TFramedStream& stream, bool pipe, const fuzz::TAnalysis
                                               : fuzz::TStreamOrigin::MemoryFile);
     if (!file.Ready())
         std::abort();
-    TNoMessages messages;
     // ravelin-dump always gives its walk a hook (Ctrl-C), and with one the
     // source opens without waiting and waits for a pipe's data in slices.
     fuzz::TGoingOn progress;
-    const auto run =
-        TRunStream::Open({file.Name()}, frame.OffsetText, messages, &progress, frame.Count);
-    Require(run != nullptr);
     const std::int64_t offset = StrToInt(frame.OffsetText);
-
     // Only the walks of an input for a pipe are compared, the pipe's and the file's.
     TWalkChecker checker(std::max<std::int64_t>(0, offset), frame.Pipe);
-    TSummaryCollector summary;
-    TStreamObservers observers;
-    observers.Add(checker);
-    observers.Add(summary);
-    const std::int64_t walked = WalkStream(*run, frame.Count, observers).Chunks;
+    const TRecordingWalk walk =
+        WalkRecording({file.Name(), -1, frame.OffsetText, frame.Count}, checker, &progress);
+    Require(walk.OpenError == 0);
+    const std::int64_t walked = walk.End.Chunks;
     Require(walked == checker.Chunks && (!frame.Count || walked <= *frame.Count));
-    RequireSummary(summary.Summary(), checker);
+    RequireSummary(walk.Summary, checker);
     const std::int64_t problems =
         std::accumulate(checker.Problems.begin(), checker.Problems.end(), std::int64_t{0});
+    // Sound only for chunks read with nothing found in them; damaged only
+    // where something was.
+    const TVerdict verdict = JudgeRecording(walk);
+    Require(verdict.Kind != TVerdictKind::Sound || (problems == 0 && walked > 0));
+    Require(verdict.Kind != TVerdictKind::Damaged || problems > 0);
     return {walked, static_cast<std::size_t>(checker.Records + problems),
             std::move(checker.Events)};
 }

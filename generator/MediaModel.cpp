@@ -2,6 +2,7 @@
 
 #include "generator/Ac3Frame.h"
 #include "generator/MpegData.h"
+#include "stream/PesHeader.h"
 #include "stream/RecordHeader.h"
 #include "stream/RecordTypes.h"
 
@@ -115,11 +116,11 @@ void TMediaModel::AddPicture(std::uint64_t time)
                                          : random_.Range(6'000, 11'000);
     if (early_) {
         TUnit& pes = NewUnit(VideoType, VideoPesSubtype, time);
-        AppendPesHeader(pes.Payload, 0xE0, 0, pts, 7);
+        AppendPesHeader(pes.Payload, FirstVideoStreamId, 0, pts, 7);
     }
     const auto withPes = [&](TUnit& unit) {
         if (!early_)
-            AppendPesHeader(unit.Payload, 0xE0, 0, pts, 7);
+            AppendPesHeader(unit.Payload, FirstVideoStreamId, 0, pts, 7);
     };
     std::uint8_t pictureSubtype = codingType == 2 ? PPictureSubtype : BPictureSubtype;
     if (codingType == 1) {
@@ -146,7 +147,7 @@ void TMediaModel::AddAudioFrame(std::uint64_t time)
     if (audio_ == TAudioKind::Mpeg) {
         // Stand-alone recorders: the PES header alone, then the frame.
         TUnit& pes = NewUnit(AudioType, AudioPesSubtype, time);
-        AppendPesHeader(pes.Payload, 0xC0, MpegAudioFrameSize + 10, pts, 7);
+        AppendPesHeader(pes.Payload, FirstAudioStreamId, MpegAudioFrameSize + 10, pts, 7);
         TUnit& frame = NewUnit(AudioType, MpegDataSubtype, time);
         Append(frame.Payload, {0xFF, 0xFD, 0xA4, 0x04}); // Layer II, 192 kbit/s, 48 kHz
         AddFiller(frame.Payload, MpegAudioFrameSize - 4);
@@ -154,13 +155,13 @@ void TMediaModel::AddAudioFrame(std::uint64_t time)
     } else if (audio_ == TAudioKind::DirecTvMpeg) {
         // The PES header and the frame in one record.
         TUnit& frame = NewUnit(AudioType, AudioPesSubtype, time);
-        AppendMpeg1PesHeader(frame.Payload, 0xC0, MpegAudioFrameSize + 5, pts);
+        AppendMpeg1PesHeader(frame.Payload, FirstAudioStreamId, MpegAudioFrameSize + 5, pts);
         Append(frame.Payload, {0xFF, 0xFD, 0xA4, 0x04}); // Layer II, 192 kbit/s, 48 kHz
         AddFiller(frame.Payload, MpegAudioFrameSize - 4);
         frame.Cuttable = true;
     } else {
         TUnit& frame = NewUnit(AudioType, Ac3Subtype, time);
-        AppendPesHeader(frame.Payload, 0xBD, Ac3FrameSize + 8, pts, 5);
+        AppendPesHeader(frame.Payload, PrivateStream1Id, Ac3FrameSize + 8, pts, 5);
         Append(frame.Payload, SilentAc3Frame(random_));
         frame.Cuttable = true;
     }

@@ -1,6 +1,5 @@
 #include "RunStream.h"
 
-#include <cstring>
 #include <utility>
 
 namespace ravelin {
@@ -11,20 +10,18 @@ TRunStream::TRunStream(std::unique_ptr<TRunControl> control, std::unique_ptr<TSt
 {
 }
 
-std::unique_ptr<TRunStream> TRunStream::Open(const TStreamInput& input, std::string_view offsetText,
-                                             TMessageSink& messages, TRunProgress* progress,
-                                             std::optional<std::int64_t> chunksAsked)
+TRunStream::TOpened TRunStream::Open(const TStreamInput& input, std::string_view offsetText,
+                                     TRunProgress* progress,
+                                     std::optional<std::int64_t> chunksAsked)
 {
     auto control = std::make_unique<TRunControl>(progress, chunksAsked);
     TOpenedSource opened = input.Descriptor >= 0
                                ? AdoptStreamSource(input.Descriptor, control->SourceWait())
                                : OpenStreamSource(input.FileName, control->SourceWait());
-    if (!opened.Source) {
-        messages.ShowOpenFailure(input.FileName, std::strerror(opened.Error));
-        return nullptr;
-    }
+    if (!opened.Source)
+        return {nullptr, opened.Error};
     opened.Source->Start(offsetText);
-    return std::make_unique<TRunStream>(std::move(control), std::move(opened.Source));
+    return {std::make_unique<TRunStream>(std::move(control), std::move(opened.Source)), 0};
 }
 
 } // namespace ravelin

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "interfaces/MessageSink.h"
 #include "interfaces/RunProgress.h"
 #include "run/ChunkQueue.h"
 #include "run/RunControl.h"
@@ -26,12 +25,13 @@ struct TStreamInput {
 // to go on, and the queue its chunks come through.
 class TRunStream {
 public:
+    struct TOpened;
     // Opens the input and starts it at the offset text (EConvertError after
-    // the open, before anything is read). When it does not open, the message
-    // sink is told why and there is no stream.
-    static std::unique_ptr<TRunStream> Open(const TStreamInput& input, std::string_view offsetText,
-                                            TMessageSink& messages, TRunProgress* progress,
-                                            std::optional<std::int64_t> chunksAsked);
+    // the open, before anything is read). When it does not open, there is no
+    // stream but the system's error number: the caller says why as it shows
+    // messages.
+    static TOpened Open(const TStreamInput& input, std::string_view offsetText,
+                        TRunProgress* progress, std::optional<std::int64_t> chunksAsked);
 
     // Chunk `index` of the run, valid until the next call; a run asks for 0
     // and then for each index after the last.
@@ -40,6 +40,10 @@ public:
     bool KeepGoing(std::int64_t chunksDone) { return control_->KeepGoing(*source_, chunksDone); }
     // A .tmf archive's members, as far as they were read; none for a .ty.
     const TArchiveContents* Archive() const noexcept { return source_->Archive(); }
+    // Bytes read from the file so far, the offset skipped included.
+    std::int64_t BytesRead() const noexcept { return source_->BytesRead(); }
+    // The chunks the file holds from the offset on; none for a pipe.
+    std::optional<std::int64_t> ChunksHeld() const { return source_->ChunksHeld(); }
 
     TRunStream(std::unique_ptr<TRunControl> control, std::unique_ptr<TStreamSource> source);
 
@@ -48,6 +52,11 @@ private:
     std::unique_ptr<TRunControl> control_;
     std::unique_ptr<TStreamSource> source_;
     TChunkQueue chunks_;
+};
+
+struct TRunStream::TOpened {
+    std::unique_ptr<TRunStream> Stream;
+    int Error = 0; // errno, when there is no stream
 };
 
 } // namespace ravelin

@@ -19,7 +19,6 @@ namespace {
 
 using test::PatternBytes;
 using test::TChunkBuilder;
-using test::TRecordedMessages;
 using test::TTempFile;
 using TBytes = std::vector<std::uint8_t>;
 
@@ -351,8 +350,7 @@ TFound Walk(const TBytes& stream, const std::string& offset = "0",
             std::optional<std::int64_t> count = std::nullopt, std::int64_t* walked = nullptr)
 {
     const TTempFile file(stream);
-    TRecordedMessages messages;
-    const auto run = TRunStream::Open({file.Name()}, offset, messages, nullptr, std::nullopt);
+    const auto run = TRunStream::Open({file.Name()}, offset, nullptr, std::nullopt).Stream;
     EXPECT_NE(run, nullptr);
     TFound found;
     const std::int64_t chunks = WalkStream(*run, count, found).Chunks;
@@ -433,9 +431,8 @@ TEST(StreamWalk, AFailedReadEndsTheWalkWithAReadError)
     stream.resize(2 * ChunkSize + 1000);
     const test::TFailingSocket socket(stream);
     ASSERT_GE(socket.ReadEnd(), 0);
-    TRecordedMessages messages;
     const auto run =
-        TRunStream::Open({"recording.ty", socket.ReadEnd()}, "0", messages, nullptr, std::nullopt);
+        TRunStream::Open({"recording.ty", socket.ReadEnd()}, "0", nullptr, std::nullopt).Stream;
     ASSERT_NE(run, nullptr);
     TFound found;
     TSummaryCollector summary;
@@ -456,7 +453,6 @@ TEST(StreamWalk, AFailedReadEndsTheWalkWithAReadError)
     EXPECT_EQ(totals.ProblemCount(TProblemKind::ReadError), 1);
     ASSERT_TRUE(totals.ReadFailure);
     EXPECT_EQ(totals.ReadFailure->Chunk, 2);
-    EXPECT_TRUE(messages.Shown.empty());
 }
 
 // From a Series 3 master chunk on, chunks are read and counted, never
@@ -490,8 +486,7 @@ TEST(StreamWalk, ASeries3MasterEndsTheJudging)
                                  static_cast<std::int64_t>(recordChunks), 2 * recordChunks + 1}}) {
         SCOPED_TRACE(c.Name);
         const TTempFile file(c.Stream);
-        TRecordedMessages messages;
-        const auto run = TRunStream::Open({file.Name()}, "0", messages, nullptr, std::nullopt);
+        const auto run = TRunStream::Open({file.Name()}, "0", nullptr, std::nullopt).Stream;
         ASSERT_NE(run, nullptr);
         TFound found;
         const TWalkEnd end = WalkStream(*run, std::nullopt, found);
@@ -552,8 +547,7 @@ TEST(StreamSummary, AddsUpAWalk)
     cut.resize(1000);
 
     const TTempFile file(test::Concat({MasterChunk(), first, second, cut}));
-    TRecordedMessages messages;
-    const auto stream = TRunStream::Open({file.Name()}, "0", messages, nullptr, std::nullopt);
+    const auto stream = TRunStream::Open({file.Name()}, "0", nullptr, std::nullopt).Stream;
     ASSERT_NE(stream, nullptr);
     TSummaryCollector collector;
     EXPECT_EQ(WalkStream(*stream, std::nullopt, collector).Chunks, 4);

@@ -2,10 +2,11 @@
 // here, and its standard output, standard error and exit code are compared
 // with listings written out by hand.
 
-#include "cli/Dump.h"
-#include "cli/JsonLines.h"
+#include "cli/JsonString.h"
 #include "cli/OutputBuffer.h"
-#include "cli/TerminalTextView.h"
+#include "cli/ToolExit.h"
+#include "cli/listing/JsonLines.h"
+#include "cli/listing/TerminalTextView.h"
 #include "display/DisplayRun.h"
 #include "display/MemoryTextView.h"
 #include "tests/support/ChunkBuilder.h"

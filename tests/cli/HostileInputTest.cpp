@@ -391,8 +391,21 @@ TEST(CliHostileInput, ATerminalSeesEachProblemAsItIsFound)
         const TResult result = RunOnHeldFifo(fifo, zeros, run);
 
         EXPECT_EQ(result.ExitCode, 130) << result.Err;
-        EXPECT_EQ(result.Out, expected.Out);
         EXPECT_EQ(result.Err, "");
+        if (mode.back() != "--json") {
+            EXPECT_EQ(result.Out, expected.Out);
+            continue;
+        }
+        // The problem as the file gives it; the verdict says the walk was
+        // stopped after the chunk, where the file's is damaged.
+        const auto objects = ParseJsonLines(result.Out);
+        const auto fileObjects = ParseJsonLines(expected.Out);
+        ASSERT_EQ(objects.size(), 2u);
+        ASSERT_EQ(fileObjects.size(), 2u);
+        EXPECT_EQ(objects[0], fileObjects[0]);
+        EXPECT_EQ(std::get<std::string>(objects[1].at("verdict")), "stopped");
+        EXPECT_EQ(std::get<std::string>(fileObjects[1].at("verdict")), "damaged");
+        EXPECT_EQ(std::get<std::int64_t>(objects[1].at("chunks")), 1);
     }
 }
 

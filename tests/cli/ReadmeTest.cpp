@@ -1,14 +1,16 @@
 // The README says what the code does: its usage block is ravelin-dump's
-// help, its problem and record-type tables are the code's tables, and its
-// JSON field table names exactly the members the writers put out. A change
-// to either side alone fails here.
+// help, its problem, verdict, record-type and file-ending tables are the
+// code's tables, and its JSON field table names exactly the members the
+// writers put out. A change to either side alone fails here.
 
 #include "analysis/Problems.h"
+#include "analysis/Verdict.h"
 #include "base/HexText.h"
 #include "generator/StreamGenerator.h"
 #include "generator/TmfArchive.h"
 #include "packaging/Markdown.h"
 #include "stream/RecordTypes.h"
+#include "stream/RecordingFiles.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/JsonReader.h"
 #include "tests/support/RunTool.h"
@@ -72,6 +74,25 @@ TEST(Readme, TheProblemTableIsTheCodes)
                             std::string(problem.FoundWhen), std::string(problem.Meaning)});
     EXPECT_EQ(Table(Readme(), "| problem | where | found when | what it means for a recording |"),
               expected);
+}
+
+TEST(Readme, TheVerdictTableIsTheCodes)
+{
+    std::vector<TRow> expected;
+    for (const TVerdictEntry& verdict : VerdictTable)
+        expected.push_back({"`" + std::string(verdict.Name) + "`",
+                            verdict.ExitStatus == ExitBySignal ? "128 + the signal: 130, 143"
+                                                               : std::to_string(verdict.ExitStatus),
+                            std::string(verdict.When)});
+    EXPECT_EQ(Table(Readme(), "| verdict | exit status | when |"), expected);
+}
+
+TEST(Readme, TheFileEndingsAreTheCodes)
+{
+    std::vector<TRow> expected;
+    for (const TRecordingEnding& ending : RecordingEndings)
+        expected.push_back({"`" + std::string(ending.Ending) + "`", std::string(ending.Holds)});
+    EXPECT_EQ(Table(Readme(), "| ending | what it holds |"), expected);
 }
 
 TEST(Readme, TheRecordTypeTableIsTheCodes)
@@ -193,18 +214,23 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
         (object.contains("line") ? records : chunks).Add(object);
 
     // Chunk problems and record problems, from the streams made to break a
-    // reader.
+    // reader, and every file's verdict.
     TEmitted problems;
+    TEmitted verdicts;
+    const auto checked = [&](const TJsonObject& object) {
+        (object.contains("verdict") ? verdicts : problems).Add(object);
+    };
     for (const TAdversarialKind kind : AdversarialKinds) {
         const TTempFile damaged(GenerateAdversarialStream(kind, 1));
         const TResult result = Dump({"--check", "--json", damaged.Name()});
         for (const TJsonObject& object : ParseJsonLines(result.Out))
-            problems.Add(object);
+            checked(object);
     }
     // A shelf names each object's file; one that does not open says why.
     const TTempFile cut(GenerateAdversarialStream(TAdversarialKind::CutInTable, 1));
-    for (const TJsonObject& object : JsonOf({"--check", "--json", cut.Name(), stream.Name()}, 3))
-        problems.Add(object);
+    for (const TJsonObject& object :
+         JsonOf({"--check", "--json", cut.Name(), stream.Name(), "/nonexistent/stream.ty"}, 1))
+        checked(object);
 
     // A Series 3 stream is named in its own object, alone or on a shelf.
     TStreamOptions series3 = options;
@@ -214,7 +240,7 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
     for (const auto& args : {std::vector<std::string>{"--check", "--json", layoutStream.Name()},
                              {"--check", "--json", "-H", layoutStream.Name()}})
         for (const TJsonObject& object : JsonOf(args, 4))
-            layouts.Add(object);
+            (object.contains("verdict") ? verdicts : layouts).Add(object);
 
     // A stream that fails to be read (reading /proc/self/mem at 0 fails)
     // adds the summary's read_error.
@@ -237,12 +263,13 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
         summary.Add(object);
 
     const std::map<std::string, TDocumented> documented = DocumentedJson();
-    ASSERT_EQ(documented.size(), 5u);
+    ASSERT_EQ(documented.size(), 6u);
     for (const auto& [name, emitted] :
          std::map<std::string, const TEmitted*>{{"chunk", &chunks},
                                                 {"record", &records},
                                                 {"problem", &problems},
                                                 {"layout", &layouts},
+                                                {"verdict", &verdicts},
                                                 {"summary", &summary}}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(documented.contains(name));

@@ -139,12 +139,33 @@ TEST(Shelf, EachLineAndObjectNamesItsFile)
                              empty + ": no recordings (.ty, .ty+, .tmf) under it\n");
     EXPECT_EQ(check.Err, stderrText);
 
-    const TResult json = Dump({"--check", "--json", sound, cut});
-    EXPECT_EQ(json.ExitCode, 3);
-    const auto problems = ParseJsonLines(json.Out);
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(std::get<std::string>(problems[0].at("file")), cut);
-    EXPECT_EQ(std::get<std::string>(problems[0].at("problem")), "file-cut");
+    // As JSON, each file ends with its verdict's object.
+    const TResult json = Dump({"--check", "--json", sound, cut, missing});
+    EXPECT_EQ(json.ExitCode, 1);
+    const auto checked = ParseJsonLines(json.Out);
+    ASSERT_EQ(checked.size(), 4u);
+    EXPECT_EQ(std::get<std::string>(checked[1].at("file")), cut);
+    EXPECT_EQ(std::get<std::string>(checked[1].at("problem")), "file-cut");
+    const struct {
+        std::size_t Object;
+        std::string File, Verdict;
+        std::int64_t Chunks, FileCuts;
+    } verdicts[] = {
+        {0, sound, "sound", 3, 0}, {2, cut, "damaged", 4, 1}, {3, missing, "not-opened", 0, 0}};
+    for (const auto& v : verdicts) {
+        const TJsonObject& object = checked[v.Object];
+        SCOPED_TRACE(v.Verdict);
+        EXPECT_EQ(std::get<std::string>(object.at("file")), v.File);
+        EXPECT_EQ(std::get<std::string>(object.at("verdict")), v.Verdict);
+        EXPECT_EQ(std::get<std::int64_t>(object.at("chunks")), v.Chunks);
+        const auto& byKind = std::get<TJsonObject>(object.at("problems"));
+        EXPECT_EQ(byKind.size(), v.FileCuts);
+        if (v.FileCuts > 0) {
+            EXPECT_EQ(std::get<std::int64_t>(byKind.at("file-cut")), v.FileCuts);
+        }
+        EXPECT_EQ(object.contains("reason"), v.Verdict == "not-opened");
+    }
+    EXPECT_EQ(std::get<std::string>(checked[3].at("reason")), "No such file or directory");
 
     const TResult table = Dump({"--summary", sound, cut, missing});
     EXPECT_EQ(table.ExitCode, 1);

@@ -3,8 +3,11 @@
 #include "generator/StreamGenerator.h"
 #include "stream/Chunk.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 namespace ravelin::test {
 namespace {
@@ -134,6 +137,29 @@ std::vector<TDamage> Damages()
              return At(8) + ": file-cut: the stream ends after 1234 of the chunk's 131072 bytes";
          }},
     };
+}
+
+TCheckedJson ParseCheckJson(const std::string& out)
+{
+    TCheckedJson checked;
+    checked.Problems = ParseJsonLines(out);
+    if (checked.Problems.empty() || !checked.Problems.back().contains("verdict")) {
+        ADD_FAILURE() << "no verdict last in " << out;
+        return checked;
+    }
+    checked.Verdict = std::move(checked.Problems.back());
+    checked.Problems.pop_back();
+    for (const TJsonObject& problem : checked.Problems)
+        EXPECT_TRUE(problem.contains("problem")) << out;
+    return checked;
+}
+
+std::map<std::string, std::int64_t> VerdictProblems(const TJsonObject& verdict)
+{
+    std::map<std::string, std::int64_t> counts;
+    for (const auto& [kind, count] : std::get<TJsonObject>(verdict.at("problems")))
+        counts[kind] = count.Integer();
+    return counts;
 }
 
 } // namespace ravelin::test

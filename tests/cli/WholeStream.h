@@ -3,11 +3,13 @@
 // What the whole-stream tests of ravelin-dump share: the tool, the
 // generator's streams, and the damages --check and --summary are tried on.
 
+#include "tests/support/JsonReader.h"
 #include "tests/support/RunTool.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,16 @@ std::string Joined(const std::vector<std::string>& args);
 // " record 2" after it for a record's.
 std::string At(std::size_t chunk);
 std::string At(std::size_t chunk, std::size_t record);
+
+// --check --json's objects of one file: its problems, then its verdict,
+// which comes last and alone has "verdict".
+struct TCheckedJson {
+    std::vector<TJsonObject> Problems;
+    TJsonObject Verdict;
+};
+TCheckedJson ParseCheckJson(const std::string& out);
+// The verdict's problem counts, by kind name.
+std::map<std::string, std::int64_t> VerdictProblems(const TJsonObject& verdict);
 
 struct TDamage {
     std::string Kind;

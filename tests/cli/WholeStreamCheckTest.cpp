@@ -50,10 +50,20 @@ void ExpectCheck(const TBytes& stream, const std::vector<std::string>& lines)
 
     const TResult json = Dump({"--check", "--json", file.Name()});
     EXPECT_EQ(json.ExitCode, lines.empty() ? 0 : 3);
+    const TCheckedJson checked = ParseCheckJson(json.Out);
     std::vector<std::string> fromJson;
-    for (const TJsonObject& problem : ParseJsonLines(json.Out))
+    std::map<std::string, std::int64_t> byKind;
+    for (const TJsonObject& problem : checked.Problems) {
         fromJson.push_back(LineOf(problem));
+        ++byKind[std::get<std::string>(problem.at("problem"))];
+    }
     EXPECT_EQ(fromJson, lines);
+    // The verdict sums them up by kind.
+    EXPECT_EQ(std::get<std::string>(checked.Verdict.at("verdict")),
+              lines.empty() ? "sound" : "damaged");
+    EXPECT_EQ(VerdictProblems(checked.Verdict), byKind);
+    EXPECT_EQ(checked.Verdict.at("chunks").Integer(),
+              static_cast<std::int64_t>((stream.size() + ChunkSize - 1) / ChunkSize));
 }
 
 TEST(WholeStreamCheck, SoundStreamsReportNothing)
@@ -133,7 +143,8 @@ TEST(WholeStreamCheck, CountOffsetAndErrors)
         {{"--check", "-n", "2", "--all", name}, 3, zero + master, ""},
         {{"--check", "-o", "3", name}, 3, master, ""},
         {{"--check", "-o", "5", name}, 0, "", ""},
-        {{"--check", "-n", "0", name}, 0, "", ""},
+        // Nothing read is not sound.
+        {{"--check", "-n", "0", name}, 1, "", ""},
         // The listing's filters and options do not change what is checked.
         {{"--check", "--no-video", "--no-other", "-s", "abc", "--labels", name},
          3,
@@ -194,7 +205,7 @@ TEST(WholeStreamCheck, AdversarialStreams)
         const TResult check = Dump({"--check", "--json", file.Name()});
         EXPECT_EQ(check.Err, "");
         std::vector<std::string> lines;
-        for (const TJsonObject& problem : ParseJsonLines(check.Out))
+        for (const TJsonObject& problem : ParseCheckJson(check.Out).Problems)
             lines.push_back(LineOf(problem));
         EXPECT_EQ(check.ExitCode, lines.empty() ? 0 : 3);
         if (expected.count(kind)) {

@@ -150,6 +150,9 @@ TEST(WholeStreamInput, ReadErrorsAreErrors)
          writeOnly,
          R"({"problem":"read-error","chunk":0,"file_offset":0,)"
          R"("detail":"Bad file descriptor after 0 of the chunk's 131072 bytes"})"
+         "\n"
+         R"({"verdict":"not-read","chunks":0,"problems":{"read-error":1},)"
+         R"("reason":"Bad file descriptor"})"
          "\n",
          fdError},
     };
@@ -182,7 +185,8 @@ TEST(WholeStreamInput, EmptyClosedAndEndlessInputs)
     };
     const std::vector<TCase> cases = {
         {"an empty pipe, listed", {"--all", "-"}, ": |", 0, "", ""},
-        {"an empty pipe, checked", {"--check", "-"}, ": |", 0, "", ""},
+        // Nothing to judge is not sound.
+        {"an empty pipe, checked", {"--check", "-"}, ": |", 3, "", ""},
         {"an empty pipe, summed up",
          {"--summary", "--json", "-"},
          ": |",

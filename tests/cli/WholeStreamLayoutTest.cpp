@@ -32,6 +32,8 @@ TEST(WholeStreamLayout, ASeries3StreamIsNamedNotJudged)
                          "transport-stream fragments, which are not judged\n");
     const TResult json = Dump({"--check", "--json", stream.Name()});
     EXPECT_EQ(json.Out, R"({"layout":"series-3","chunk":0,"file_offset":0})"
+                        "\n"
+                        R"({"verdict":"not-judged","chunks":4,"problems":{}})"
                         "\n");
 
     const TResult summary = Dump({"--summary", stream.Name()});

@@ -3,7 +3,7 @@
 
 #include "tests/support/TextViewContract.h"
 #include "cli/OutputBuffer.h"
-#include "cli/TerminalTextView.h"
+#include "cli/listing/TerminalTextView.h"
 #include "display/MemoryTextView.h"
 
 #include <gtest/gtest.h>

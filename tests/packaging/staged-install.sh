@@ -75,7 +75,7 @@ done
 # tables, every problem among them.
 man -l "$prefix/share/man/man1/ravelin-dump.1.gz" 2>/dev/null >"$work/dump.txt"
 sections=$(grep -E '^[A-Z][A-Z ]+$' "$work/dump.txt" | tr '\n' ',')
-[ "$sections" = "NAME,SYNOPSIS,DESCRIPTION,OPTIONS,EXIT STATUS,PROBLEMS,JSON FIELDS,RECORD TYPES,ENVIRONMENT,EXAMPLES,AUTHOR,COPYRIGHT,SEE ALSO," ] ||
+[ "$sections" = "NAME,SYNOPSIS,DESCRIPTION,OPTIONS,EXIT STATUS,PROBLEMS,VERDICTS,JSON FIELDS,RECORD TYPES,ENVIRONMENT,EXAMPLES,AUTHOR,COPYRIGHT,SEE ALSO," ] ||
   fail "ravelin-dump.1 has the sections $sections"
 # (Each section is cut out to a file first: grep -q ends a pipe early, which
 # pipefail would count as a failure.)
@@ -87,20 +87,31 @@ done
 section "EXIT STATUS" PROBLEMS
 grep -qE '^ +130 +stopped by Ctrl-C' "$work/section.txt" ||
   fail "ravelin-dump.1 lacks the exit status 130 as one item"
-section PROBLEMS "JSON FIELDS"
+section PROBLEMS VERDICTS
 for problem in $(sed -n 's/^| `\([a-z0-9-]*\)` | \(chunk\|record\) |.*/\1/p' "$source/README.md"); do
   grep -qE "^ +$problem\$" "$work/section.txt" || fail "ravelin-dump.1 lacks the problem $problem"
 done
+section VERDICTS "JSON FIELDS"
+for verdict in $(sed -n 's/^| `\([a-z-]*\)` | [0-9][^|]* |.*/\1/p' "$source/README.md"); do
+  grep -qE "^ +$verdict( |\$)" "$work/section.txt" || fail "ravelin-dump.1 lacks the verdict $verdict"
+done
 
-# The file type: the database built from our package alone maps *.ty and the
-# sample stream's first four bytes to it.
+# The file types: the database built from our package alone maps *.ty, *.ty+
+# and the sample stream's first four bytes to the stream's type, and *.tmf to
+# the archive's, a kind of tar file.
 mimeXml=$prefix/share/mime/packages/ravelin.xml
-mimeType=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$mimeXml")
-[ -n "$mimeType" ] || fail "ravelin.xml declares no mime-type"
+mimeTypes=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$mimeXml")
+mimeType=$(sed -n 1p <<<"$mimeTypes")
+archiveType=$(sed -n 2p <<<"$mimeTypes")
+[ -n "$mimeType" ] && [ -n "$archiveType" ] || fail "ravelin.xml declares not two mime-types: $mimeTypes"
 mimeErrors=$(XDG_DATA_DIRS=$prefix/share update-mime-database "$prefix/share/mime" 2>&1) ||
   fail "update-mime-database failed: $mimeErrors"
 [ -z "$mimeErrors" ] || fail "update-mime-database complains: $mimeErrors"
-grep -qxF "50:$mimeType:*.ty" "$prefix/share/mime/globs2" || fail "*.ty does not map to $mimeType"
+for glob in "$mimeType:*.ty" "$mimeType:*.ty+" "$archiveType:*.tmf"; do
+  grep -qxF "50:$glob" "$prefix/share/mime/globs2" || fail "${glob#*:} does not map to ${glob%%:*}"
+done
+grep -qxF "$archiveType application/x-tar" "$prefix/share/mime/subclasses" ||
+  fail "$archiveType is not a kind of tar file"
 hex() { od -An -tx1 -v | tr -d ' \n'; }
 magicHex=$(hex <"$prefix/share/mime/magic")
 header=$(printf '[50:%s]\n' "$mimeType" | hex)
@@ -123,7 +134,8 @@ if [ "$withApp" = ON ]; then
   [ -z "$output" ] || fail "desktop-file-validate: $output"
   icon=$(sed -n 's/^Icon=//p' "$desktop")
   [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no icon '$icon.svg' for Icon=$icon"
-  grep -qxF "MimeType=$mimeType;" "$desktop" || fail "the desktop entry does not open $mimeType"
+  grep -qxF "MimeType=$mimeType;$archiveType;" "$desktop" ||
+    fail "the desktop entry does not open $mimeType and $archiveType"
   exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
   [ -x "$prefix/bin/$exec" ] || fail "Exec=$exec is not an installed program"
 
@@ -131,7 +143,9 @@ if [ "$withApp" = ON ]; then
   output=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $output"
   grep -qF "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo" ||
     fail "the AppStream data does not launch $(basename "$desktop")"
-  grep -qF "<mediatype>$mimeType</mediatype>" "$metainfo" || fail "the AppStream data lacks $mimeType"
+  for type in "$mimeType" "$archiveType"; do
+    grep -qF "<mediatype>$type</mediatype>" "$metainfo" || fail "the AppStream data lacks $type"
+  done
   for binary in $(sed -n 's/.*<binary>\(.*\)<\/binary>.*/\1/p' "$metainfo"); do
     [ -x "$prefix/bin/$binary" ] || fail "the AppStream data provides $binary, which is not installed"
   done

@@ -8,6 +8,7 @@
 #include "stream/StreamSource.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/PipeWriter.h"
+#include "tests/support/TarEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 namespace ravelin {
 namespace {
 
+using test::Resum;
 using test::TPipeWriter;
 using test::TTempFile;
 
@@ -150,17 +152,6 @@ TEST(TmfArchive, ReadsAsTheStreamItsPartsHold)
                                                             piece.StreamOffset));
         }
     }
-}
-
-// Sums a header's bytes again after a test changed it, as a writer would.
-void Resum(std::vector<std::uint8_t>& file, std::size_t header)
-{
-    const auto field = file.begin() + static_cast<std::ptrdiff_t>(header + TarChecksumField.At);
-    std::fill_n(field, TarChecksumField.Length, ' ');
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < TarBlockSize; ++i)
-        sum += file[header + i];
-    std::snprintf(reinterpret_cast<char*>(&*field), 8, "%06o", sum);
 }
 
 TEST(TmfArchive, DamageEndsTheStreamWhereItLies)

@@ -1,28 +1,23 @@
 #include "ShelfWalk.h"
 
-#include "analysis/StreamSummary.h"
-#include "analysis/StreamWalk.h"
-#include "base/ErrorText.h"
+#include "analysis/RecordingWalk.h"
+#include "analysis/Verdict.h"
 #include "base/Exceptions.h"
 #include "base/IntegerText.h"
-#include "cli/CheckPrinter.h"
-#include "cli/Dump.h"
-#include "cli/JsonLines.h"
-#include "cli/OrderedOutput.h"
+#include "cli/JsonWriter.h"
 #include "cli/OutputBuffer.h"
-#include "cli/Recordings.h"
 #include "cli/StatusLine.h"
 #include "cli/StopSignals.h"
-#include "cli/SummaryPrinter.h"
 #include "cli/TerminalText.h"
-#include "interfaces/MessageSink.h"
+#include "cli/ToolExit.h"
+#include "cli/walks/CheckPrinter.h"
+#include "cli/walks/OrderedOutput.h"
+#include "cli/walks/Recordings.h"
+#include "cli/walks/SummaryPrinter.h"
 #include "interfaces/RunProgress.h"
-#include "run/RunStream.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -39,37 +34,22 @@ constexpr std::size_t KeptBudget = std::size_t{4} << 20;
 
 // How one file's walk ended.
 struct TFileWalk {
-    enum class TEnd { Walked, NotOpened, NotRead, NoRecordings };
-    TEnd End = TEnd::Walked;
-    std::string Reason; // the system's, or why a directory stood for nothing
-    std::int64_t Problems = 0;
-    std::optional<TStreamSummary> Summary;
-    std::optional<TChunkAt> Series3Master;   // where the Series 3 layout was met
+    TVerdict Verdict;
+    std::optional<TStreamSummary> Summary;   // when the file opened
     std::optional<std::string> ConvertError; // the offset text's
 };
 
 // A file's messages go to standard error in the files' order, after what
 // the file wrote to standard output.
-class TFileMessages final : public TMessageSink {
+class TFileMessages {
 public:
     TFileMessages(TOutputBuffer& out, TOutputSink& err) : out_(out), err_(err) {}
 
-    void ShowOpenFailure(std::string_view fileName, std::string_view reason) override
-    {
-        Reason.assign(reason);
-        Say(OpenFailureText(fileName, reason));
-    }
-    void ShowReadFailure(std::string_view fileName, std::string_view reason) override
-    {
-        Say(ReadFailureText(fileName, reason));
-    }
     void Say(const std::string& line)
     {
         out_.Flush();
         err_.Write(std::string(ProgramName) + ": " + line + "\n");
     }
-
-    std::string Reason; // of a failed open
 
 private:
     TOutputBuffer& out_;
@@ -107,19 +87,12 @@ private:
     TOutputBuffer& out_;
 };
 
-std::string Verdict(const TFileWalk& walk)
+// A verdict that leaves the file's figures as they are: a table row shows
+// them alone.
+bool FiguresSuffice(const TVerdict& verdict) noexcept
 {
-    switch (walk.End) {
-    case TFileWalk::TEnd::NotOpened: return "could not be opened: " + walk.Reason;
-    case TFileWalk::TEnd::NotRead: return "could not be read: " + walk.Reason;
-    case TFileWalk::TEnd::NoRecordings: return walk.Reason;
-    case TFileWalk::TEnd::Walked: break;
-    }
-    if (walk.Series3Master)
-        return "the Series 3 layout, not judged";
-    if (walk.Problems == 0)
-        return "sound";
-    return std::to_string(walk.Problems) + (walk.Problems == 1 ? " problem" : " problems");
+    return verdict.Kind == TVerdictKind::Sound || verdict.Kind == TVerdictKind::Damaged ||
+           verdict.Kind == TVerdictKind::NotJudged;
 }
 
 struct TShelfWalk {
@@ -131,6 +104,8 @@ struct TShelfWalk {
     TStatusLine& Status;
 
     TFileWalk Walk(const TRecording& file, std::size_t index, std::size_t job) const;
+    TFileWalk WalkFile(const TRecording& file, std::size_t job, TOutputBuffer& out,
+                       TFileMessages& messages) const;
     void Report(const TFileWalk& walk, const TRecording& file, TOutputBuffer& out) const;
 };
 
@@ -142,85 +117,82 @@ TFileWalk TShelfWalk::Walk(const TRecording& file, std::size_t index, std::size_
     TFileMessages messages(out, errSink);
     TFileWalk walk;
     try {
-        if (file.Empty) {
-            walk.End = TFileWalk::TEnd::NoRecordings;
-            walk.Reason = *file.Empty;
-            messages.Say(QuoteName(file.Name) + ": " + walk.Reason);
-        } else {
-            TJobProgress progress(Status, job, Output);
-            const int descriptor = file.Name == "-" ? STDIN_FILENO : -1;
-            const auto stream = TRunStream::Open(
-                {file.Name, descriptor}, Options.Settings.OffsetText, messages, &progress, Count);
-            if (stream) {
-                TCheckPrinter check(out, Options.Json, Shelf ? file.Name : std::string_view());
-                TSummaryCollector summary;
-                TProblemPacing pacing(out);
-                TStreamObservers observers;
-                if (Options.Check)
-                    observers.Add(check);
-                if (Options.Check && Paced)
-                    observers.Add(pacing);
-                if (Options.Summary)
-                    observers.Add(summary);
-                const TWalkEnd end = WalkStream(*stream, Count, observers);
-                if (end.ReadError != 0) {
-                    walk.End = TFileWalk::TEnd::NotRead;
-                    walk.Reason = std::strerror(end.ReadError);
-                }
-                walk.Problems = check.Reported();
-                walk.Series3Master = end.Series3Master;
-                if (end.Series3Master && Options.Check)
-                    check.Series3Found(*end.Series3Master);
-                if (Options.Summary) {
-                    walk.Summary = summary.Summary();
-                    if (const TArchiveContents* archive = stream->Archive())
-                        walk.Summary->Archive = *archive;
-                }
-            } else {
-                walk.End = TFileWalk::TEnd::NotOpened;
-                walk.Reason = messages.Reason;
-            }
-        }
+        walk = WalkFile(file, job, out, messages);
         Report(walk, file, out);
-        if (walk.End == TFileWalk::TEnd::NotRead)
-            messages.ShowReadFailure(file.Name, walk.Reason);
+        if (walk.Verdict.Kind == TVerdictKind::NotRead)
+            messages.Say(ReadFailureText(file.Name, walk.Verdict.Reason));
     } catch (const EConvertError& error) {
         // The offset is the only text a walk converts.
         walk.ConvertError = NotANumber(error.Message(), "--offset");
+        walk.Verdict.Kind = TVerdictKind::Stopped;
     } catch (const EAbort&) {
         // Standard output failed; the run says so once all jobs are done.
+        walk.Verdict.Kind = TVerdictKind::Stopped;
     }
     out.Flush();
-    Status.FileDone(job);
+    Status.FileDone(job, walk.Verdict.Kind);
     Output.Finish(index);
+    return walk;
+}
+
+TFileWalk TShelfWalk::WalkFile(const TRecording& file, std::size_t job, TOutputBuffer& out,
+                               TFileMessages& messages) const
+{
+    TFileWalk walk;
+    if (file.Empty) {
+        walk.Verdict = NoRecordingsVerdict(*file.Empty);
+        messages.Say(QuoteName(file.Name) + ": " + walk.Verdict.Reason);
+        return walk;
+    }
+    TJobProgress progress(Status, job, Output);
+    TCheckPrinter check(out, Options.Json, Shelf ? file.Name : std::string_view());
+    TProblemPacing pacing(out);
+    TStreamObservers observers;
+    if (Options.Check)
+        observers.Add(check);
+    if (Options.Check && Paced)
+        observers.Add(pacing);
+    const TWalkRequest request{file.Name, file.Name == "-" ? STDIN_FILENO : -1,
+                               Options.Settings.OffsetText, Count};
+    const TRecordingWalk recording = WalkRecording(request, observers, &progress);
+    walk.Verdict = JudgeRecording(recording);
+    if (walk.Verdict.Kind == TVerdictKind::NotOpened) {
+        messages.Say(OpenFailureText(file.Name, walk.Verdict.Reason));
+        return walk;
+    }
+    if (recording.End.Series3Master && Options.Check)
+        check.Series3Found(*recording.End.Series3Master);
+    walk.Summary = recording.Summary;
     return walk;
 }
 
 // What a file's walk puts out after its problems: for one FILE the summary
 // as it always was; for several, --check's verdict line and --summary's
-// object (the table comes after the last file).
+// object (the table comes after the last file). As JSON, --check ends every
+// file with its verdict's object.
 void TShelfWalk::Report(const TFileWalk& walk, const TRecording& file, TOutputBuffer& out) const
 {
+    if (Options.Check && (Shelf || Options.Json))
+        PrintVerdict(out, walk.Verdict, Options.Json, Shelf ? file.Name : std::string_view());
     if (!Shelf) {
-        if (walk.Summary) {
-            if (!Options.Json && walk.Problems > 0)
+        if (Options.Summary && walk.Summary) {
+            if (!Options.Json && Options.Check && walk.Verdict.ProblemTotal() > 0)
                 out.Append('\n');
             PrintSummary(out, *walk.Summary, Options.Json);
         }
         return;
     }
-    if (Options.Check && !Options.Json)
-        out.Append(QuoteName(file.Name) + ": " + Verdict(walk) + "\n");
     if (Options.Summary && Options.Json) {
         if (walk.Summary) {
             PrintSummary(out, *walk.Summary, true, file.Name);
         } else {
             // A file with no summary says why, so that every file has its line.
-            out.Append("{\"file\":");
-            AppendJsonString(out, file.Name);
-            out.Append(",\"open_error\":");
-            AppendJsonString(out, walk.Reason);
-            out.Append("}\n");
+            TJsonWriter json(out);
+            json.BeginObject()
+                .String("file", file.Name)
+                .String("open_error", walk.Verdict.Reason)
+                .EndObject();
+            out.Append('\n');
         }
     }
 }
@@ -265,7 +237,8 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
     TOrderedOutput output(outFd, status, StopAsked, KeptBudget);
     const TShelfWalk walk{options, count, shelf, ::isatty(outFd) == 1, output, status};
 
-    std::vector<TFileWalk> walks(files.size());
+    // None for a file not walked: a stop or a failed write came first.
+    std::vector<std::optional<TFileWalk>> walks(files.size());
     std::atomic<std::size_t> next = 0;
     const auto work = [&](std::size_t job) {
         for (std::size_t index = next++; index < files.size(); index = next++) {
@@ -284,11 +257,12 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
 
     if (shelf && options.Summary && !options.Json && !StopAsked() && output.Error() == 0) {
         std::vector<TSummaryRow> rows;
-        for (std::size_t i = 0; i < files.size(); ++i)
-            rows.push_back({files[i].Name, walks[i].Summary,
-                            walks[i].Summary && walks[i].End == TFileWalk::TEnd::Walked
-                                ? std::string()
-                                : Verdict(walks[i])});
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const TFileWalk& file = *walks[i];
+            rows.push_back(
+                {files[i].Name, file.Summary,
+                 FiguresSuffice(file.Verdict) ? std::string() : VerdictText(file.Verdict)});
+        }
         TOrderedSink sink(output, files.size(), false);
         TOutputBuffer out(sink);
         if (options.Check)
@@ -299,26 +273,20 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
     status.End();
 
     if (const int signal = StopSignal())
-        return 128 + signal;
+        return ExitForSignal(signal);
     if (const int error = output.Error(); error != 0)
         return ReportOutputFailure(error, errFd);
-    const auto failed = std::find_if(walks.begin(), walks.end(),
-                                     [](const TFileWalk& w) { return w.ConvertError.has_value(); });
-    if (failed != walks.end()) {
-        WriteAll(errFd, ErrorLine(*failed->ConvertError), StopAsked);
-        return ExitUsage;
+    int code = ExitListed;
+    for (const std::optional<TFileWalk>& file : walks) {
+        if (!file)
+            continue;
+        if (file->ConvertError) {
+            WriteAll(errFd, ErrorLine(*file->ConvertError), StopAsked);
+            return ExitUsage;
+        }
+        code = WorseExitStatus(code, VerdictExitStatus(file->Verdict, options.Check));
     }
-    const bool unread = std::any_of(walks.begin(), walks.end(), [](const TFileWalk& w) {
-        return w.End != TFileWalk::TEnd::Walked;
-    });
-    if (unread)
-        return ExitFileOrOutput;
-    if (std::any_of(walks.begin(), walks.end(),
-                    [](const TFileWalk& w) { return w.Series3Master.has_value(); }))
-        return ExitNotJudged;
-    const bool problems =
-        std::any_of(walks.begin(), walks.end(), [](const TFileWalk& w) { return w.Problems > 0; });
-    return options.Check && problems ? ExitProblems : ExitListed;
+    return code;
 }
 
 } // namespace ravelin

@@ -26,9 +26,6 @@ struct TRecording {
 // that does not exist included.
 std::vector<TRecording> FindRecordings(std::span<const std::string> arguments);
 
-// A regular file's length ("-": standard input's), none for anything else.
-std::optional<std::int64_t> RecordingBytes(const std::string& name);
-
 // Whether the arguments name more than one stream, or a directory: then each
 // line and object says which file it is about.
 bool IsShelf(std::span<const std::string> arguments);

@@ -1,4 +1,4 @@
-#include "analysis/PesHeader.h"
+#include "stream/PesHeader.h"
 
 #include <gtest/gtest.h>
 

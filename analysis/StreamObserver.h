@@ -1,14 +1,10 @@
 #pragma once
 
+#include "analysis/StreamFacts.h"
+
 #include <vector>
 
 namespace ravelin {
-
-// What a walk over a stream tells, defined with the walk
-// (analysis/StreamFacts.h).
-struct TChunkFacts;
-struct TRecordFacts;
-struct TProblem;
 
 // Told of everything a walk over a stream finds, in stream order: a chunk,
 // its own problems, then each of its records followed by the record's

@@ -1,17 +1,16 @@
-#include "Dump.h"
+#include "Listing.h"
 
-#include "base/CommandLine.h"
 #include "base/ErrorText.h"
 #include "base/Exceptions.h"
 #include "base/WriteAll.h"
-#include "cli/JsonLines.h"
+#include "cli/InputLength.h"
 #include "cli/OutputBuffer.h"
-#include "cli/Recordings.h"
-#include "cli/ShelfWalk.h"
 #include "cli/StatusLine.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalText.h"
-#include "cli/TerminalTextView.h"
+#include "cli/ToolExit.h"
+#include "cli/listing/JsonLines.h"
+#include "cli/listing/TerminalTextView.h"
 #include "display/DisplayRun.h"
 #include "interfaces/MessageSink.h"
 #include "interfaces/RunProgress.h"
@@ -29,9 +28,6 @@
 namespace ravelin {
 
 namespace {
-
-// Messages go to standard error whole, one WriteAll each; a failure there has
-// nowhere left to be reported.
 
 // A label keeps its caption for whoever prints it.
 class TCaptionLabel final : public TLabelView {
@@ -198,41 +194,6 @@ private:
 
 } // namespace
 
-std::string NotANumber(std::string_view message, std::string_view option)
-{
-    std::string text(message);
-    text += " for ";
-    text += Quoted(option);
-    return text;
-}
-
-int ReportOutputFailure(int error, int errFd)
-{
-    if (error != EPIPE)
-        WriteAll(errFd, std::string(ProgramName) + ": write error: " + std::strerror(error) + "\n",
-                 StopAsked);
-    return ExitFileOrOutput;
-}
-
-std::string ErrorLine(std::string_view message)
-{
-    return std::string(ProgramName) + ": " + EscapeControls(ErrorDisplayText(message)) + '\n';
-}
-
-int PrintText(std::string_view text, int outFd, int errFd)
-{
-    TOutputBuffer out(outFd, text.size() + 1);
-    out.Append(text);
-    return out.Flush() ? ExitListed : ReportOutputFailure(out.Error(), errFd);
-}
-
-int ReportUsageError(std::string_view error, int errFd)
-{
-    WriteAll(errFd, std::string(ProgramName) + ": " + EscapeControls(error) + "\n" +
-                        std::string(UsageHint()));
-    return ExitUsage;
-}
-
 std::optional<TColourDepth> ColourWanted(TColourWhen when, int fd)
 {
     const char* noColour = std::getenv("NO_COLOR");
@@ -249,11 +210,9 @@ std::optional<TColourDepth> ColourWanted(TColourWhen when, int fd)
                                                     : TColourDepth::Basic;
 }
 
-int RunDump(const TDumpOptions& options, std::optional<TColourDepth> colour, int outFd, int errFd)
+int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, int outFd,
+               int errFd)
 {
-    if (options.Check || options.Summary)
-        return RunWalks(options, outFd, errFd);
-
     using TOutput = TTerminalTextView::TOutput;
     TTerminal terminal(outFd,
                        options.Json ? TOutput::Silent
@@ -304,7 +263,7 @@ int RunDump(const TDumpOptions& options, std::optional<TColourDepth> colour, int
     // says nothing.
     const bool flushed = terminal.Flush();
     if (const int signal = StopSignal())
-        return 128 + signal;
+        return ExitForSignal(signal);
     if (!flushed)
         return ReportOutputFailure(terminal.Out().Error(), errFd);
     if (messages.Shown())

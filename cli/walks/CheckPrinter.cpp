@@ -9,7 +9,6 @@ namespace ravelin {
 
 void TCheckPrinter::ProblemFound(const TProblem& problem)
 {
-    ++reported_;
     const TProblemEntry& entry = Problem(problem.Kind);
     const bool record = entry.Place == TProblemPlace::Record;
     if (json_) {
@@ -58,6 +57,29 @@ void TCheckPrinter::Series3Found(const TChunkAt& master)
             "): the Series 3 layout: its chunks hold transport-stream fragments, which are not "
             "judged\n";
     out_.Append(line);
+}
+
+void PrintVerdict(TOutputBuffer& out, const TVerdict& verdict, bool json, std::string_view file)
+{
+    if (!json) {
+        out.Append(QuoteName(file) + ": " + VerdictText(verdict) + "\n");
+        return;
+    }
+    TJsonWriter writer(out);
+    writer.BeginObject();
+    if (!file.empty())
+        writer.String("file", file);
+    writer.String("verdict", Verdict(verdict.Kind).Name)
+        .Integer("chunks", verdict.Chunks)
+        .BeginObject("problems");
+    for (const TProblemEntry& problem : ProblemTable)
+        if (const std::int64_t count = verdict.Problems[static_cast<std::size_t>(problem.Kind)])
+            writer.Integer(problem.Name, count);
+    writer.EndObject();
+    if (!verdict.Reason.empty())
+        writer.String("reason", verdict.Reason);
+    writer.EndObject();
+    out.Append('\n');
 }
 
 } // namespace ravelin

@@ -33,6 +33,11 @@ inline constexpr std::size_t PesHeaderWithPtsBytes = 14;
 inline constexpr std::size_t Mpeg1PesHeaderWithPtsBytes = 11;
 // A PTS counts ticks of a 90 kHz clock.
 inline constexpr std::uint64_t PtsTicksPerSecond = 90'000;
+// Whole milliseconds of a span of ticks, cut down.
+constexpr std::uint64_t PtsMilliseconds(std::uint64_t ticks) noexcept
+{
+    return ticks / (PtsTicksPerSecond / 1000);
+}
 inline constexpr std::uint8_t FirstAudioStreamId = 0xC0;
 inline constexpr std::uint8_t LastAudioStreamId = 0xDF;
 inline constexpr std::uint8_t FirstVideoStreamId = 0xE0;

@@ -1,11 +1,12 @@
 #include "SummaryPrinter.h"
 
 #include "analysis/SummaryText.h"
+#include "base/TextFormat.h"
 #include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
+#include "stream/PesHeader.h"
 
 #include <cinttypes>
-#include <cstdio>
 #include <string>
 
 namespace ravelin {
@@ -74,27 +75,12 @@ void PrintJson(TOutputBuffer& out, const TStreamSummary& summary, std::string_vi
     out.Append('\n');
 }
 
-template <typename... TArgs> std::string Format(const char* format, TArgs... args)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
-
 std::int64_t ProblemTotal(const TStreamSummary& summary)
 {
     std::int64_t total = 0;
     for (const TProblemEntry& problem : ProblemTable)
         total += summary.ProblemCount(problem.Kind);
     return total;
-}
-
-// Seconds as h:mm:ss.mmm.
-std::string Clock(double seconds)
-{
-    const auto ms = static_cast<std::uint64_t>(seconds * 1000 + 0.5);
-    return Format("%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%03" PRIu64, ms / 3'600'000,
-                  ms / 60'000 % 60, ms / 1000 % 60, ms % 1000);
 }
 
 std::string TableRow(const std::string& chunks, const std::string& duration,
@@ -112,7 +98,7 @@ void PrintSummaryTable(TOutputBuffer& out, std::span<const TSummaryRow> rows)
 {
     std::string text = TableRow("chunks", "duration", "records", "problems", "file");
     std::int64_t chunks = 0, records = 0, problems = 0;
-    double seconds = 0;
+    std::uint64_t ticks = 0;
     for (const TSummaryRow& row : rows) {
         const std::string name = QuoteName(row.File);
         if (!row.Summary) {
@@ -120,17 +106,19 @@ void PrintSummaryTable(TOutputBuffer& out, std::span<const TSummaryRow> rows)
             continue;
         }
         const TStreamSummary& summary = *row.Summary;
-        const auto duration = summary.DurationSeconds();
+        const auto duration = summary.DurationTicks();
         chunks += summary.Chunks;
         records += summary.Records;
         problems += ProblemTotal(summary);
-        seconds += duration.value_or(0);
-        text += TableRow(std::to_string(summary.Chunks), duration ? Clock(*duration) : "-",
+        ticks += duration.value_or(0);
+        text += TableRow(std::to_string(summary.Chunks),
+                         duration ? ClockText(PtsMilliseconds(*duration)) : "-",
                          std::to_string(summary.Records), std::to_string(ProblemTotal(summary)),
                          row.Failure.empty() ? name : name + ": " + row.Failure);
     }
-    text += TableRow(std::to_string(chunks), Clock(seconds), std::to_string(records),
-                     std::to_string(problems), "total (" + std::to_string(rows.size()) + " files)");
+    text +=
+        TableRow(std::to_string(chunks), ClockText(PtsMilliseconds(ticks)), std::to_string(records),
+                 std::to_string(problems), "total (" + std::to_string(rows.size()) + " files)");
     out.Append(text);
 }
 
@@ -140,7 +128,7 @@ void PrintSummary(TOutputBuffer& out, const TStreamSummary& summary, bool json,
     if (json)
         PrintJson(out, summary, file);
     else
-        out.Append(SummaryText(summary, EscapeControls));
+        out.Append(SummaryText(summary));
 }
 
 } // namespace ravelin

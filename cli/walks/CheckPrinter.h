@@ -1,9 +1,9 @@
 #pragma once
 
-#include "analysis/StreamFacts.h"
+#include "analysis/StreamObserver.h"
+#include "analysis/Verdict.h"
 #include "cli/OutputBuffer.h"
 
-#include <cstdint>
 #include <string_view>
 
 namespace ravelin {
@@ -35,13 +35,23 @@ public:
     //   transport-stream fragments, which are not judged
     //   {"layout":"series-3","chunk":0,"file_offset":0}
     void Series3Found(const TChunkAt& master);
-    std::int64_t Reported() const noexcept { return reported_; }
 
 private:
     TOutputBuffer& out_;
     bool json_;
     std::string_view file_;
-    std::int64_t reported_ = 0;
 };
+
+// A file's verdict as --check ends the file with it: for a walk over several
+// files the line "NAME: VERDICT" (see VerdictText); as JSON Lines, for every
+// file, one object after its problems, the reason only where there is one:
+//
+//   {"verdict":"damaged","chunks":12,"problems":{"file-cut":1}}
+//   {"file":"b.ty","verdict":"not-opened","chunks":0,"problems":{},
+//    "reason":"No such file or directory"}
+//
+// The file is named as every line and object names it: for a walk over
+// several files (or -H), with `file` empty otherwise.
+void PrintVerdict(TOutputBuffer& out, const TVerdict& verdict, bool json, std::string_view file);
 
 } // namespace ravelin

@@ -1,45 +1,19 @@
 #include "JsonLines.h"
 
-#include "analysis/PesHeader.h"
 #include "base/HexText.h"
-#include "base/Utf8Text.h"
+#include "cli/JsonString.h"
 #include "lines/RecordLine.h"
 #include "stream/Chunk.h"
+#include "stream/PesHeader.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <span>
 
 namespace ravelin {
 
 namespace {
-
-// The characters JSON strings take as they are: printable ASCII but the
-// quote and the backslash.
-constexpr std::array<bool, 256> PlainJsonChars = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 0x7F; ++c)
-        plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
-    return plain;
-}();
-
-// Whether any of the eight bytes of word is not a plain JSON character,
-// tested on all eight at once: a byte below 0x20 or above 0x7E, a quote or a
-// backslash. (x - 0x01..01 * n) & ~x & 0x80..80 is non-zero exactly when some
-// byte of x is below n, for n up to 0x80.
-constexpr bool NeedsEscape(std::uint64_t word) noexcept
-{
-    constexpr std::uint64_t Ones = 0x0101010101010101;
-    constexpr std::uint64_t Highs = 0x8080808080808080;
-    const auto anyBelow = [](std::uint64_t x, std::uint64_t n) {
-        return (x - Ones * n) & ~x & Highs;
-    };
-    const auto anyZero = [](std::uint64_t x) { return (x - Ones) & ~x & Highs; };
-    return ((word & Highs) | anyBelow(word, 0x20) | anyZero(word ^ (Ones * '"')) |
-            anyZero(word ^ (Ones * '\\')) | anyZero(word ^ (Ones * 0x7F))) != 0;
-}
 
 // Room for 16 bytes as "XX XX ... XX".
 using THexText = std::array<char, 3 * 16>;
@@ -92,46 +66,6 @@ void Member(TOutputBuffer& out, std::string_view key, std::string_view text)
 }
 
 } // namespace
-
-void AppendJsonString(TOutputBuffer& out, std::string_view text)
-{
-    out.Append('"');
-    std::size_t plain = 0; // start of the characters not yet appended
-    std::size_t i = 0;
-    while (i < text.size()) {
-        // Whole words of plain characters are passed over at once.
-        if (std::uint64_t word = 0; i + sizeof word <= text.size()) {
-            std::memcpy(&word, text.data() + i, sizeof word);
-            if (!NeedsEscape(word)) {
-                i += sizeof word;
-                continue;
-            }
-        }
-        const auto end = std::min(text.size(), i + sizeof(std::uint64_t));
-        for (; i < end; ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            if (PlainJsonChars[c])
-                continue;
-            // A well-formed UTF-8 character (a file name's) goes as it is.
-            if (const std::size_t length = c >= 0x80 ? Utf8CharacterLength(text.substr(i)) : 0;
-                length > 0) {
-                i += length - 1;
-                continue;
-            }
-            out.Append(text.substr(plain, i - plain));
-            plain = i + 1;
-            if (c == '"' || c == '\\') {
-                out.Append('\\');
-                out.Append(static_cast<char>(c));
-            } else {
-                const char escape[] = {'\\', 'u', '0', '0', HexDigits[c >> 4], HexDigits[c & 0x0F]};
-                out.Append({escape, sizeof escape});
-            }
-        }
-    }
-    out.Append(text.substr(plain));
-    out.Append('"');
-}
 
 void TJsonLinesWriter::ChunkShown(const TChunkShown& chunk)
 {

@@ -1,0 +1,54 @@
+#include "ToolExit.h"
+
+#include "base/CommandLine.h"
+#include "base/ErrorText.h"
+#include "base/SafeText.h"
+#include "base/WriteAll.h"
+#include "cli/Options.h"
+#include "cli/OutputBuffer.h"
+#include "cli/StopSignals.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace ravelin {
+
+// Messages go to standard error whole, one WriteAll each; a failure there has
+// nowhere left to be reported.
+
+std::string NotANumber(std::string_view message, std::string_view option)
+{
+    std::string text(message);
+    text += " for ";
+    text += Quoted(option);
+    return text;
+}
+
+int ReportOutputFailure(int error, int errFd)
+{
+    if (error != EPIPE)
+        WriteAll(errFd, std::string(ProgramName) + ": write error: " + std::strerror(error) + "\n",
+                 StopAsked);
+    return ExitFileOrOutput;
+}
+
+std::string ErrorLine(std::string_view message)
+{
+    return std::string(ProgramName) + ": " + EscapeControls(ErrorDisplayText(message)) + '\n';
+}
+
+int PrintText(std::string_view text, int outFd, int errFd)
+{
+    TOutputBuffer out(outFd, text.size() + 1);
+    out.Append(text);
+    return out.Flush() ? ExitListed : ReportOutputFailure(out.Error(), errFd);
+}
+
+int ReportUsageError(std::string_view error, int errFd)
+{
+    WriteAll(errFd, std::string(ProgramName) + ": " + EscapeControls(error) + "\n" +
+                        std::string(UsageHint()));
+    return ExitUsage;
+}
+
+} // namespace ravelin
