@@ -14,6 +14,12 @@
 #include <unistd.h>
 
 namespace ravelin {
+
+std::string ShrinkText(const TChunkRead::TShrink& shrink)
+{
+    return "the file shrank from " + std::to_string(shrink.FileWas) + " to " +
+           std::to_string(shrink.FileIs) + " bytes while it was read";
+}
 namespace {
 
 // A failed read here is found again by the stream's first read.

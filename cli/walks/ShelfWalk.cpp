@@ -121,6 +121,9 @@ TFileWalk TShelfWalk::Walk(const TRecording& file, std::size_t index, std::size_
         Report(walk, file, out);
         if (walk.Verdict.Kind == TVerdictKind::NotRead)
             messages.Say(ReadFailureText(file.Name, walk.Verdict.Reason));
+        // Nothing to judge is said as a failure is, for one file too.
+        if (walk.Verdict.Kind == TVerdictKind::NothingRead)
+            messages.Say(QuoteName(file.Name) + ": " + VerdictText(walk.Verdict));
     } catch (const EConvertError& error) {
         // The offset is the only text a walk converts.
         walk.ConvertError = NotANumber(error.Message(), "--offset");

@@ -283,7 +283,8 @@ TEST(Shelf, AwkwardMembers)
     }
     {
         // 64 GiB of zero chunks, each a problem; emptied once output comes,
-        // the walk ends at the file's new end, and the next file is walked.
+        // the walk ends at the file's new end, saying it shrank, and the
+        // next file is walked.
         const std::string large = shelf.Add("large.ty", {});
         if (::truncate(large.c_str(), off_t{1} << 36) != 0)
             GTEST_SKIP() << "this file system cannot hold a 64 GiB sparse file";
@@ -292,6 +293,9 @@ TEST(Shelf, AwkwardMembers)
         const TResult result = Dump({"--check", large, file}, shrink);
         EXPECT_EQ(result.ExitCode, 3) << result.Err;
         EXPECT_EQ(result.Out.find("chunk 524287 "), std::string::npos);
+        // It says it shrank, rather than that it ended.
+        EXPECT_NE(result.Out.find(": file-shrank: the file shrank from 68719476736 to 0 bytes "),
+                  std::string::npos);
         EXPECT_TRUE(result.Out.ends_with(file + ": sound\n"));
     }
 }
