@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -144,6 +145,14 @@ TFileWalk TShelfWalk::WalkFile(const TRecording& file, std::size_t job, TOutputB
     TFileWalk walk;
     if (file.Empty) {
         walk.Verdict = NoRecordingsVerdict(*file.Empty);
+        messages.Say(QuoteName(file.Name) + ": " + walk.Verdict.Reason);
+        return walk;
+    }
+    // A folder that could not be opened or read is named as grep -r names
+    // one, and judged as a file that does not open.
+    if (file.OpenError != 0) {
+        walk.Verdict.Kind = TVerdictKind::NotOpened;
+        walk.Verdict.Reason = std::strerror(file.OpenError);
         messages.Say(QuoteName(file.Name) + ": " + walk.Verdict.Reason);
         return walk;
     }
