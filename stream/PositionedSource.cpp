@@ -67,13 +67,18 @@ private:
 
 } // namespace
 
-std::unique_ptr<TPositionedSource>
-TPositionedSource::OpenArchive(TFileDescriptor fd, std::int64_t base, std::int64_t length)
+std::unique_ptr<TPositionedSource> TPositionedSource::OpenArchive(TFileDescriptor fd,
+                                                                  std::int64_t base,
+                                                                  std::int64_t length,
+                                                                  TSourceWait* wait)
 {
+    const int descriptor = fd.Get();
+    auto source = std::make_unique<TPositionedSource>(std::move(fd), base, 0);
+    source->fileHigh_ = base + length;
     TArchiveContents contents;
     TStreamMap map;
-    TArchiveScanner scanner(contents);
-    TPositionedArchiveInput input(fd.Get(), base, length);
+    TArchiveScanner scanner(contents, [&] { return !wait || wait->KeepWaiting(*source, 0); });
+    TPositionedArchiveInput input(descriptor, base, length);
     std::int64_t position = 0;
     while (const auto part = scanner.NextPart(input, position)) {
         const std::int64_t held =
@@ -87,13 +92,13 @@ TPositionedSource::OpenArchive(TFileDescriptor fd, std::int64_t base, std::int64
         position += part->Size;
         scanner.SkipPadding(input, position, *part);
     }
-    auto source = std::make_unique<TPositionedSource>(std::move(fd), base, map.Length());
-    source->fileHigh_ = base + length;
+    source->length_ = map.Length();
     source->archive_ = std::move(contents);
     source->map_ = std::move(map);
     // Where reading a header failed, the stream is not at its end: the read
     // that reaches that point reports the failure.
     source->headerError_ = input.Error();
+    source->stopped_ = scanner.Stopped();
     return source;
 }
 
@@ -104,6 +109,8 @@ TChunkRead TPositionedSource::Read(std::int64_t index, TChunk& chunk)
         return {0, wanted, false, 0, {}};
     if (error_ != 0)
         return {0, wanted, false, error_, {}};
+    if (stopped_)
+        return {0, wanted, true, 0, {}};
     std::optional<TChunkRead::TShrink> shrank;
     if (!archive_ && wanted + ChunkBytes > length_)
         shrank = Shrinking(-1);
@@ -147,7 +154,7 @@ TPositionedSource::ReadTwoWhole(std::int64_t index, TChunk& first, TChunk& secon
     const std::int64_t wanted = WantedOffset(index);
     // The end of a file still being written is left to Read, which asks
     // again how long the file is; so is a failure, which Read reports.
-    if (index < 0 || error_ != 0 || wanted + 2 * ChunkBytes > length_)
+    if (index < 0 || error_ != 0 || stopped_ || wanted + 2 * ChunkBytes > length_)
         return std::nullopt;
     // In an archive, both must lie in one part.
     std::int64_t at = base_ + wanted;
