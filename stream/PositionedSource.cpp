@@ -106,11 +106,11 @@ TChunkRead TPositionedSource::Read(std::int64_t index, TChunk& chunk)
 {
     const std::int64_t wanted = WantedOffset(index);
     if (index < 0)
-        return {0, wanted, false, 0, {}};
+        return ChunkRead(0, wanted);
     if (error_ != 0)
-        return {0, wanted, false, error_, {}};
+        return ChunkRead(0, wanted, error_);
     if (stopped_)
-        return {0, wanted, true, 0, {}};
+        return StoppedRead(0, wanted);
     std::optional<TChunkRead::TShrink> shrank;
     if (!archive_ && wanted + ChunkBytes > length_)
         shrank = Shrinking(-1);
@@ -123,7 +123,9 @@ TChunkRead TPositionedSource::Read(std::int64_t index, TChunk& chunk)
     error_ = read.Error;
     if (!shrank && read.Error == 0 && static_cast<std::int64_t>(read.Done) < expected)
         shrank = Shrinking(wanted + static_cast<std::int64_t>(read.Done));
-    return {read.Done, wanted, false, read.Error, shrank};
+    TChunkRead result = ChunkRead(read.Done, wanted, read.Error);
+    result.Shrank = shrank;
+    return result;
 }
 
 // A .ty file's length is asked again at the end known so far, as a
@@ -174,8 +176,8 @@ TPositionedSource::ReadTwoWhole(std::int64_t index, TChunk& first, TChunk& secon
     if (got < static_cast<ssize_t>(2 * ChunkSize))
         return std::nullopt;
     CountRead(got);
-    return std::array<TChunkRead, 2>{TChunkRead{ChunkSize, wanted, false, 0, {}},
-                                     TChunkRead{ChunkSize, wanted + ChunkBytes, false, 0, {}}};
+    return std::array<TChunkRead, 2>{ChunkRead(ChunkSize, wanted),
+                                     ChunkRead(ChunkSize, wanted + ChunkBytes)};
 }
 
 std::optional<std::int64_t> TPositionedSource::ChunksHeld() const
