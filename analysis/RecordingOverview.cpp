@@ -16,7 +16,8 @@ TRecordingOverview TakeOverview(std::string_view fileName, TRunProgress& progres
     TStreamObservers observers;
     observers.Add(map);
     observers.Add(problems);
-    overview.Walk = WalkRecording({fileName, -1, "0", std::nullopt}, observers, &progress);
+    overview.Walk =
+        WalkRecording({fileName, -1, "0", std::nullopt, TWalkReads::Whole}, observers, &progress);
     overview.Verdict = JudgeRecording(overview.Walk);
     overview.Map = map.Map();
     overview.Problems = std::move(problems.Kept());

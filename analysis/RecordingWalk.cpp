@@ -24,11 +24,12 @@ TRecordingWalk WalkRecording(const TWalkRequest& request, TStreamObserver& obser
     TStreamObservers observers;
     observers.Add(summary);
     observers.Add(observer);
-    walk.End = WalkStream(stream, request.Count, observers);
+    walk.End = WalkStream(stream, request.Count, observers, request.Reads);
 
     walk.Summary = summary.Summary();
     if (const TArchiveContents* archive = stream.Archive())
         walk.Summary.Archive = *archive;
+    walk.Summary.TablesOnly = walk.End.TablesOnly;
     if (walk.End.Stopped)
         walk.Summary.StoppedAt = walk.FirstChunk + walk.End.Chunks;
     walk.BytesRead = stream.BytesRead();

@@ -19,6 +19,9 @@ struct TWalkRequest {
     int Descriptor = -1;
     std::string_view OffsetText = "0";
     std::optional<std::int64_t> Count;
+    // Every byte, or the record tables alone where the file can be read at
+    // positions (a quick walk).
+    TWalkReads Reads = TWalkReads::Whole;
 };
 
 // What a walk over a recording found, beside what its observer was told:

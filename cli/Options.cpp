@@ -26,6 +26,7 @@ enum class TOption {
     All,
     Check,
     Summary,
+    Quick,
     Jobs,
     Quiet,
     WithFileName,
@@ -33,7 +34,7 @@ enum class TOption {
     Version
 };
 
-constexpr std::array<TOptionSpec, 19> OptionSpecs{{
+constexpr std::array<TOptionSpec, 20> OptionSpecs{{
     OptionSpec(TOption::Offset, 'o', "offset", true),
     OptionSpec(TOption::Count, 'n', "count", true),
     OptionSpec(TOption::Size, 's', "size", true),
@@ -48,6 +49,7 @@ constexpr std::array<TOptionSpec, 19> OptionSpecs{{
     OptionSpec(TOption::All, '\0', "all", false),
     OptionSpec(TOption::Check, '\0', "check", false),
     OptionSpec(TOption::Summary, '\0', "summary", false),
+    OptionSpec(TOption::Quick, '\0', "quick", false),
     OptionSpec(TOption::Jobs, 'j', "jobs", true),
     OptionSpec(TOption::Quiet, 'q', "quiet", false),
     OptionSpec(TOption::WithFileName, 'H', "with-filename", false),
@@ -99,6 +101,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         case TOption::All: options.Run.AllChunks = true; break;
         case TOption::Check: options.Check = true; break;
         case TOption::Summary: options.Summary = true; break;
+        case TOption::Quick: options.Quick = true; break;
         case TOption::Quiet: options.Quiet = true; break;
         case TOption::WithFileName: options.WithFileName = true; break;
         case TOption::Jobs: {
@@ -140,6 +143,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         error += ": one FILE only, but for --check and --summary";
         return UsageError(std::move(error));
     }
+    if (options.Quick && !options.Check && !options.Summary)
+        return UsageError("--quick is for --check and --summary");
     options.Settings.FileName = options.Files.front();
     return command;
 }
@@ -181,6 +186,9 @@ Options:
                       (a cut file, a damaged chunk or record), one line each
       --summary       instead of the listing, one report of what the stream
                       holds: chunks, records and bytes by kind, PTS, duration
+      --quick         with --check or --summary, read each chunk's record
+                      table alone: every problem the tables show, quickly;
+                      no PTS, no pes-header-missing
   -j, --jobs N        with --check or --summary, walk N files at once
                       (default: one per core); the output stays in order
   -H, --with-filename name the file on every line and object, as for

@@ -27,6 +27,8 @@ struct TDumpOptions {
     // --check and --summary replace the listing; both may be asked for.
     bool Check = false;
     bool Summary = false;
+    // --quick: the walks read the record tables alone.
+    bool Quick = false;
     // Every FILE as given: the listing takes one (Settings.FileName), --check
     // and --summary any number, a directory standing for its recordings.
     std::vector<std::string> Files;

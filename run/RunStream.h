@@ -36,6 +36,10 @@ public:
     // Chunk `index` of the run, valid until the next call; a run asks for 0
     // and then for each index after the last.
     TQueuedChunk Next(std::int64_t index) { return chunks_.Next(index); }
+    // The chunk's record table alone, where the source reads them so
+    // (ReadsTablesAlone); the whole chunk otherwise.
+    TQueuedChunk NextTable(std::int64_t index) { return chunks_.NextTable(index); }
+    bool ReadsTablesAlone() const noexcept { return source_->ReadsTablesAlone(); }
     // Whether the run goes on to its next chunk, once chunksDone are done.
     bool KeepGoing(std::int64_t chunksDone) { return control_->KeepGoing(*source_, chunksDone); }
     // A .tmf archive's members, as far as they were read; none for a .ty.

@@ -92,8 +92,8 @@ private:
 // them alone.
 bool FiguresSuffice(const TVerdict& verdict) noexcept
 {
-    return verdict.Kind == TVerdictKind::Sound || verdict.Kind == TVerdictKind::Damaged ||
-           verdict.Kind == TVerdictKind::NotJudged;
+    return verdict.Kind == TVerdictKind::Sound || verdict.Kind == TVerdictKind::TablesSound ||
+           verdict.Kind == TVerdictKind::Damaged || verdict.Kind == TVerdictKind::NotJudged;
 }
 
 struct TShelfWalk {
@@ -165,9 +165,14 @@ TFileWalk TShelfWalk::WalkFile(const TRecording& file, std::size_t job, TOutputB
     if (Options.Check && Paced)
         observers.Add(pacing);
     const TWalkRequest request{file.Name, file.Name == "-" ? STDIN_FILENO : -1,
-                               Options.Settings.OffsetText, Count};
+                               Options.Settings.OffsetText, Count,
+                               Options.Quick ? TWalkReads::Tables : TWalkReads::Whole};
     const TRecordingWalk recording = WalkRecording(request, observers, &progress);
     walk.Verdict = JudgeRecording(recording);
+    // A pipe cannot skip: a quick walk reads it whole, and says so.
+    if (Options.Quick && recording.OpenError == 0 && !recording.End.TablesOnly)
+        messages.Say(QuoteName(file.Name) +
+                     ": read whole: --quick skips only in a file read at positions, not a pipe");
     if (walk.Verdict.Kind == TVerdictKind::NotOpened) {
         messages.Say(OpenFailureText(file.Name, walk.Verdict.Reason));
         return walk;

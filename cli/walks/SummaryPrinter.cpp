@@ -53,6 +53,8 @@ void PrintJson(TOutputBuffer& out, const TStreamSummary& summary, std::string_vi
             .EndObject();
     if (summary.StoppedAt)
         json.Boolean("stopped", true);
+    if (summary.TablesOnly)
+        json.Boolean("tables_only", true);
     JsonMedia(json, "video", summary.Video);
     JsonMedia(json, "audio", summary.Audio);
     json.BeginObject("other").Integer("records", summary.OtherRecords).EndObject();

@@ -259,6 +259,9 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
     for (const TJsonObject& object :
          JsonOf({"--summary", "--json", stream.Name(), "/nonexistent/stream.ty"}, 1))
         summary.Add(object);
+    // A quick walk says what it read.
+    for (const TJsonObject& object : JsonOf({"--summary", "--quick", "--json", stream.Name()}, 0))
+        summary.Add(object);
     // A walk that a stop ended says so.
     {
         const std::string fifo = (stream.Path().parent_path() / "live.ty").string();
