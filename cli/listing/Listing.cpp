@@ -2,6 +2,7 @@
 
 #include "base/ErrorText.h"
 #include "base/Exceptions.h"
+#include "base/IntegerText.h"
 #include "base/WriteAll.h"
 #include "cli/InputLength.h"
 #include "cli/OutputBuffer.h"
@@ -14,6 +15,7 @@
 #include "display/DisplayRun.h"
 #include "interfaces/MessageSink.h"
 #include "interfaces/RunProgress.h"
+#include "run/RunStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
 
 #include <unistd.h>
 
@@ -192,6 +195,26 @@ private:
     TStatusLine& status_;
 };
 
+// "chunk 100 is past the end: the file holds 12 chunks", when a listing
+// showed nothing because it began behind the stream's last chunk: its file
+// held no chunk from the offset on. The run converted the offset, and the
+// chunks of the whole file are asked of it opened at chunk 0.
+std::optional<std::string> PastTheEnd(const TDumpOptions& options, const TRunOptions& run,
+                                      std::optional<std::int64_t> chunksHeld)
+{
+    std::int32_t offset = 0;
+    if (chunksHeld != 0 || !TryStrToInt(options.Settings.OffsetText, offset))
+        return std::nullopt;
+    const TRunStream::TOpened whole =
+        TRunStream::Open({options.Settings.FileName, run.InputDescriptor}, "0", nullptr, 1);
+    const std::optional<std::int64_t> chunks =
+        whole.Stream ? whole.Stream->ChunksHeld() : std::nullopt;
+    if (!chunks)
+        return std::nullopt;
+    return "chunk " + std::to_string(offset) + " is past the end: the file holds " +
+           std::to_string(*chunks) + (*chunks == 1 ? " chunk" : " chunks");
+}
+
 } // namespace
 
 std::optional<TColourDepth> ColourWanted(TColourWhen when, int fd)
@@ -223,8 +246,9 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
     TCaptionLabel firstBytesLabel;
     // A long listing shows how far it is, on a terminal that does not show
     // the listing itself.
-    TStatusLine status(errFd, ::isatty(errFd) == 1 && ::isatty(outFd) != 1 && !options.Quiet,
-                       StopAsked, 0, RecordingBytes(options.Settings.FileName), 1);
+    TStatusLine status(
+        errFd, ::isatty(outFd) != 1 && StatusLineWanted(errFd, options.Quiet || options.NoProgress),
+        StopAsked, 0, RecordingBytes(options.Settings.FileName), 1);
     TTerminalMessages messages(terminal, status);
     TLabelLines labelLines(terminal.View(), recordLabel, firstBytesLabel);
     TJsonLinesWriter json(terminal.Out());
@@ -242,8 +266,9 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
     int code = ExitListed;
     std::string error;
     TDisplayRun display;
+    std::int32_t shown = 0;
     try {
-        display.RunDisplay(
+        shown = display.RunDisplay(
             options.Settings,
             {terminal.View(), recordLabel, firstBytesLabel, messages, observer, &stop}, run);
     } catch (const EConvertError& e) {
@@ -270,6 +295,9 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
         return ExitFileOrOutput;
     if (code != ExitListed && !error.empty())
         WriteAll(errFd, ErrorLine(error), StopAsked);
+    if (code == ExitListed && shown == 0)
+        if (const auto note = PastTheEnd(options, run, display.ChunksHeld()))
+            WriteAll(errFd, ErrorLine(*note), StopAsked);
     return code;
 }
 

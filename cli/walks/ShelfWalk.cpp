@@ -231,9 +231,9 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
     const std::vector<TRecording> files = FindRecordings(options.Files);
     const bool shelf = options.WithFileName || IsShelf(options.Files);
     const std::size_t jobs = JobCount(options.Jobs, files.size());
-    TStatusLine status(errFd, ::isatty(errFd) == 1 && !options.Quiet, StopAsked,
-                       shelf ? static_cast<std::int64_t>(files.size()) : 0, TotalBytes(files),
-                       jobs);
+    TStatusLine status(errFd, StatusLineWanted(errFd, options.Quiet || options.NoProgress),
+                       StopAsked, shelf ? static_cast<std::int64_t>(files.size()) : 0,
+                       TotalBytes(files), jobs);
     TOrderedOutput output(outFd, status, StopAsked, KeptBudget);
     const TShelfWalk walk{options, count, shelf, ::isatty(outFd) == 1, output, status};
 

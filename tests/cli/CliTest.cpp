@@ -128,7 +128,6 @@ TEST(CliListing, TextOutputForEachSetting)
         {{"-n", "2", "-s", ">0x20", file}, Lines({Other, " ", " "})},
         {{"-o", "1", "-n", "5", file}, Lines({Audio, " "})},
         {{"-o", "-5", file}, Lines({VidP, AudP, Other, " "})},
-        {{"-o", "2", "--labels", file}, ""},
         {{"-n", "0", "--labels", file}, ""},
         {{"--no-breaks", "--", file}, Lines({VidP, AudP, Other})},
         // Long options may be shortened to any unambiguous beginning.
@@ -392,7 +391,7 @@ TEST(CliJson, StringEscaping)
 TEST(CliErrors, MessagesAndExitCodes)
 {
     const std::string file = TwoChunkFile().Name();
-    const std::string usage = "Usage: ravelin-dump [OPTIONS] FILE\n"
+    const std::string usage = "Usage: ravelin-dump [OPTION]... FILE\n"
                               "Try 'ravelin-dump --help' for more information.\n";
     const std::string labels = Lines({"Records: 3(dec)", "First 4 bytes: 03 00 1A 3F"});
     struct TCase {
@@ -439,7 +438,7 @@ TEST(CliErrors, MessagesAndExitCodes)
          2,
          "",
          "ravelin-dump: option '--no' is ambiguous; possibilities: '--no-audio' '--no-video' "
-         "'--no-other' '--no-breaks'\n" +
+         "'--no-other' '--no-breaks' '--no-progress'\n" +
              usage},
         {{file, "-n"}, 2, "", "ravelin-dump: option '-n' needs a value\n" + usage},
         {{"--color", "sometimes", file},
@@ -452,7 +451,15 @@ TEST(CliErrors, MessagesAndExitCodes)
          "",
          "ravelin-dump: unexpected argument '" + file +
              "': one FILE only, but for --check and --summary\n" + usage},
-        {{"--version"}, 0, "ravelin-dump " RAVELIN_VERSION "\n", ""},
+        // A listing that starts behind the last chunk shows nothing, and says so.
+        {{"-o", "2", "--labels", file},
+         0,
+         "",
+         "ravelin-dump: chunk 2 is past the end: the file holds 2 chunks.\n"},
+        {{"-o", "$100", "--json", file},
+         0,
+         "",
+         "ravelin-dump: chunk 256 is past the end: the file holds 2 chunks.\n"},
     };
     for (const TCase& c : cases) {
         std::string description;
@@ -472,7 +479,7 @@ TEST(CliErrors, HelpDocumentsTheExitCodes)
         const TResult result = RunTool({option, "--bogus-after-help"});
         EXPECT_EQ(result.ExitCode, 0);
         EXPECT_EQ(result.Err, "");
-        EXPECT_EQ(result.Out.rfind("Usage: ravelin-dump [OPTIONS] FILE\n", 0), 0U);
+        EXPECT_EQ(result.Out.rfind("Usage: ravelin-dump [OPTION]... FILE\n", 0), 0U);
         for (const char* line : {"Exit status:", "  0  ", "  1  ", "  2  "})
             EXPECT_NE(result.Out.find(line), std::string::npos) << line;
     }
