@@ -78,7 +78,7 @@ constexpr std::array<TOptionSpec, 20> OptionSpecs{{
                "output stays in order"),
     OptionSpec(TOption::WithFileName, 'H', "with-filename", "",
                "name the file on every line and object, as for several FILEs, also when there "
-               "is one"),
+               "is one; in the listing, --json only"),
     OptionSpec(TOption::Quiet, 'q', "quiet", "",
                "write nothing on standard output, as grep -q: the exit status tells; messages "
                "still go to standard error"),
@@ -221,6 +221,11 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         error += ": one FILE only, but for --check and --summary";
         return UsageError(std::move(error));
     }
+    // The text listing is the window's, line for line: it has no place for a
+    // name.
+    if (options.WithFileName && !options.Check && !options.Summary && !options.Json)
+        return UsageError("'--with-filename' needs --json, --check or --summary: the text "
+                          "listing is the window's, which names no file");
     options.Settings.FileName = options.Files.front();
     return command;
 }

@@ -251,7 +251,8 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
         StopAsked, 0, RecordingBytes(options.Settings.FileName), 1);
     TTerminalMessages messages(terminal, status);
     TLabelLines labelLines(terminal.View(), recordLabel, firstBytesLabel);
-    TJsonLinesWriter json(terminal.Out());
+    TJsonLinesWriter json(terminal.Out(),
+                          options.WithFileName ? options.Settings.FileName : std::string());
     TDisplayObserver* observer = options.Json     ? static_cast<TDisplayObserver*>(&json)
                                  : options.Labels ? &labelLines
                                                   : nullptr;

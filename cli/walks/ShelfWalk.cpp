@@ -189,7 +189,8 @@ void TShelfWalk::Report(const TFileWalk& walk, const TRecording& file, TOutputBu
             // A file with no summary says why, so that every file has its line.
             TJsonWriter json(out);
             json.BeginObject()
-                .String("file", file.Name)
+                .String("type", "summary")
+                .Name("file", file.Name)
                 .String("open_error", walk.Verdict.Reason)
                 .EndObject();
             out.Append('\n');

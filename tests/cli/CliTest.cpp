@@ -253,15 +253,17 @@ TEST(CliJson, ObjectsForChunksAndRecords)
 
     using O = TJsonObject;
     const std::vector<TJsonObject> expected = {
-        O{{"chunk", 0},
+        O{{"type", "chunk"},
+          {"chunk", 0},
           {"file_offset", 0},
           {"records", 3},
           {"recorder_records", 3},
           {"first_bytes", "03 00 1A 3F"},
           {"delivered", 131072}},
-        O{{"chunk", 0},
+        O{{"type", "record"},
+          {"chunk", 0},
           {"index", 0},
-          {"type", 0xE0},
+          {"record_type", 0xE0},
           {"subtype", 6},
           {"size", 16},
           {"kind", "vid-P"},
@@ -271,9 +273,10 @@ TEST(CliJson, ObjectsForChunksAndRecords)
           {"payload_offset", 52},
           {"payload_start", "80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F"},
           {"line", VidP}},
-        O{{"chunk", 0},
+        O{{"type", "record"},
+          {"chunk", 0},
           {"index", 1},
-          {"type", 0xC0},
+          {"record_type", 0xC0},
           {"subtype", 3},
           {"size", 3},
           {"kind", "aud-P"},
@@ -284,9 +287,10 @@ TEST(CliJson, ObjectsForChunksAndRecords)
           {"payload_start", "A1 A2 A3 F0 F1 F2 F3 00 00 00 00 00 00 00 00 00"},
           {"line", AudP}},
         // Other records have no located payload.
-        O{{"chunk", 0},
+        O{{"type", "record"},
+          {"chunk", 0},
           {"index", 2},
-          {"type", 5},
+          {"record_type", 5},
           {"subtype", 0},
           {"size", 0x123},
           {"kind", "0x05"},
@@ -294,15 +298,17 @@ TEST(CliJson, ObjectsForChunksAndRecords)
           {"header_offset", 36},
           {"timestamp_ns", 0},
           {"line", Other}},
-        O{{"chunk", 1},
+        O{{"type", "chunk"},
+          {"chunk", 1},
           {"file_offset", 131072},
           {"records", 1},
           {"recorder_records", 1},
           {"first_bytes", "01 00 00 00"},
           {"delivered", 1000}},
-        O{{"chunk", 1},
+        O{{"type", "record"},
+          {"chunk", 1},
           {"index", 0},
-          {"type", 0xC0},
+          {"record_type", 0xC0},
           {"subtype", 2},
           {"size", 32},
           {"kind", "audio"},
@@ -318,7 +324,7 @@ TEST(CliJson, ObjectsForChunksAndRecords)
     // The members come in the documented order.
     EXPECT_EQ(
         result.Out.substr(0, result.Out.find('\n')),
-        R"({"chunk":0,"file_offset":0,"records":3,"recorder_records":3,"first_bytes":"03 00 1A 3F",)"
+        R"({"type":"chunk","chunk":0,"file_offset":0,"records":3,"recorder_records":3,"first_bytes":"03 00 1A 3F",)"
         R"("delivered":131072})");
 }
 
@@ -421,7 +427,7 @@ TEST(CliErrors, MessagesAndExitCodes)
          "ravelin-dump: '' is not a valid integer value for '--size'\n"},
         {{"--json", "-s", "* ", file},
          2,
-         R"({"chunk":0,"file_offset":0,"records":3,"recorder_records":3,"first_bytes":"03 00 1A 3F",)"
+         R"({"type":"chunk","chunk":0,"file_offset":0,"records":3,"recorder_records":3,"first_bytes":"03 00 1A 3F",)"
          R"("delivered":131072})"
          "\n",
          "ravelin-dump: '* ' is not a valid integer value for '--size'\n"},
