@@ -72,8 +72,9 @@ inline constexpr std::array<TProblemEntry, 10> ProblemTable{{
      "the sizes in the table no longer locate the payloads: from this record on, the chunk's "
      "audio and video cannot be trusted"},
     {TProblemKind::PesHeaderMissing, "pes-header-missing", TProblemPlace::Record,
-     "a record of a subtype whose payload is a PES header (see Record types) that does not "
-     "begin 00 00 01 with a stream id (E0-EF video, C0-DF MPEG audio, BD AC-3 audio)",
+     "a record of a subtype whose payload is a PES header (see Record types) in which no 00 00 "
+     "01 with a stream id (E0-EF video, C0-DF MPEG audio, BD AC-3 audio) starts at any of the "
+     "first five bytes, where players look for it",
      "the table and the payloads disagree: the frames this header announces lose their "
      "timestamp, and players drop or misplace them"},
     {TProblemKind::UnknownType, "unknown-type", TProblemPlace::Record,

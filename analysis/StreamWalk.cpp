@@ -81,7 +81,7 @@ public:
             const bool media = IsAudioOrVideo(record.Header.Type);
             if (media)
                 record.Pts = RecordPts(
-                    record.Header, Delivered(cursor, AudioPesSearch - 1 + PesHeaderWithPtsBytes));
+                    record.Header, Delivered(cursor, PesStartSearch - 1 + PesHeaderWithPtsBytes));
             observer_.RecordFound(record);
 
             if (media && !overrun &&
@@ -149,19 +149,19 @@ private:
                    "), not the video record of subtype 0x07 that starts the sequence header");
     }
 
+    // A PES-header record's start code may stand at any of the payload's
+    // first five bytes; judged only where the chunk delivered the bytes
+    // that could hold it.
     void CheckPesHeader(const TRecordFacts& record)
     {
         const TRecordHeader& header = record.Header;
         if (!IsPesHeaderRecord(header.Type, header.Subtype))
             return;
-        // The start code and stream id, or as much of them as the payload has.
-        const std::size_t wanted = std::min<std::size_t>(4, header.Size);
+        const std::size_t wanted = std::min<std::size_t>(PesStartBytes, header.Size);
         const auto start = Delivered(record.Cursor, wanted);
-        if (start.size() < wanted)
+        if (start.size() < wanted || FindPesStart(header, start))
             return;
         const TStreamIds ids = PesStreamIds(header);
-        if (BeginsPesHeader(start, ids))
-            return;
         const std::string what = std::string(FindRecordType(header.Type)->Name) + " subtype " +
                                  HexLiteral(header.Subtype) + " payload ";
         std::string wantedText = "00 00 01 and a stream id " + HexBytes(std::span(&ids.First, 1));
@@ -173,7 +173,7 @@ private:
                              wantedText);
         else
             ReportRecord(record, TProblemKind::PesHeaderMissing,
-                         what + "begins " + HexBytes(start) + ", not " + wantedText);
+                         what + "begins " + HexBytes(start.first(4)) + ", not " + wantedText);
     }
 
     void Report(TProblemKind kind, std::string detail)

@@ -62,6 +62,9 @@ std::string SummaryText(const TStreamSummary& summary)
         text += Format("read      not to the end: chunk %" PRId64 " (file offset %" PRId64 "): ",
                        failure->Chunk, failure->FileOffset) +
                 failure->Detail + "\n";
+    if (const auto& stopped = summary.StoppedAt)
+        text += Format("read      stopped at chunk %" PRId64 ": the figures are of the part read\n",
+                       *stopped);
     text += Format("records   %" PRId64 "\n", summary.Records);
     if (const auto duration = summary.DurationSeconds())
         text += Format("duration  %.3f s, from the %s PTS\n", *duration,
@@ -100,6 +103,10 @@ std::string SummaryText(const TStreamSummary& summary)
         text += "\nproblems  " + (problems == 0 ? std::string("none") : std::to_string(problems)) +
                 " before chunk " + std::to_string(*series3) + ", the Series 3 master" + byKind +
                 "\n";
+    else if (summary.StoppedAt || summary.ReadFailure)
+        // What was not read holds problems of its own, which no one knows.
+        text += "\nproblems  " + (problems == 0 ? std::string("none") : std::to_string(problems)) +
+                " in the part read" + byKind + "\n";
     else
         text += problems == 0 ? "\nproblems  none\n"
                               : "\nproblems  " + std::to_string(problems) + byKind + "\n";

@@ -146,6 +146,11 @@ std::optional<std::string> ReadRequest(std::span<const std::string_view> args, T
             options.EightBitCounts = true;
             realisticOption = true;
             break;
+        case TOption::PesOffset:
+            error = ReadNumber(argument, 4, number);
+            options.PesOffset = static_cast<std::size_t>(number);
+            realisticOption = true;
+            break;
         case TOption::Series3:
             options.Series3 = true;
             realisticOption = true;

@@ -10,7 +10,7 @@ namespace {
 
 using TOption = TGenStreamOption;
 
-constexpr std::array<TOptionSpec, 14> OptionSpecs{{
+constexpr std::array<TOptionSpec, 15> OptionSpecs{{
     OptionSpec(TOption::Output, 'o', "output", "FILE",
                "the file to write (required); - for standard output"),
     OptionSpec(TOption::Seed, '\0', "seed", "N", "random seed (default 1)"),
@@ -28,6 +28,8 @@ constexpr std::array<TOptionSpec, 14> OptionSpecs{{
                "pictures open with a PES-header record (subtype 6)"),
     OptionSpec(TOption::EightBitCounts, '\0', "eight-bit-counts", "",
                "the first recorders' chunks: the count in byte 0 alone"),
+    OptionSpec(TOption::PesOffset, '\0', "pes-offset", "N",
+               "every PES header N bytes (0-4) into its payload, behind FF bytes"),
     OptionSpec(TOption::Series3, '\0', "series3", "",
                "the Series 3 layout: a master chunk of version 3, then chunks of "
                "transport-stream packets, not record tables"),

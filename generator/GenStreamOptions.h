@@ -23,6 +23,7 @@ enum class TGenStreamOption {
     Audio,
     EarlySeries,
     EightBitCounts,
+    PesOffset,
     Series3,
     Tmf,
     MemberBytes,

@@ -184,13 +184,33 @@ TEST(StreamWalk, ProblemsOfOneChunk)
          1,
          22,
          {"file-cut: the stream ends after 22 of the chunk's 131072 bytes"}},
+        // A start code may begin at any of the first five bytes: four bytes
+        // cannot tell, eight can.
         {"a PES-header record cut after its start",
          TChunkBuilder().Record(16, 6, VideoType).Payload({0x00, 0x00, 0x02, 0xE0}).Bytes(),
          1,
          24,
-         {"file-cut: the stream ends after 24 of the chunk's 131072 bytes",
+         {"file-cut: the stream ends after 24 of the chunk's 131072 bytes"}},
+        {"a PES-header record cut after its first eight bytes",
+         TChunkBuilder()
+             .Record(16, 6, VideoType)
+             .Payload({0x00, 0x00, 0x02, 0xE0, 0xAA, 0xAA, 0xAA, 0xAA})
+             .Bytes(),
+         1,
+         28,
+         {"file-cut: the stream ends after 28 of the chunk's 131072 bytes",
           "pes-header-missing@0: video subtype 0x06 payload begins 00 00 02 E0, not 00 00 01 and "
           "a stream id E0-EF"}},
+        {"PES headers some bytes into their payloads",
+         TChunkBuilder()
+             .Record(16, 6, VideoType)
+             .Payload({0xFF, 0x00, 0x00, 0x01, 0xE0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+             .Record(16, 3, AudioType)
+             .Payload({0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0xC0, 0, 0, 0, 0, 0, 0, 0, 0})
+             .Bytes(),
+         1,
+         ChunkSize,
+         {}},
         {"type bytes",
          [] {
              TChunkBuilder builder;

@@ -418,7 +418,8 @@ TEST(CliHostileInput, ATerminalSeesEachProblemAsItIsFound)
 // --check and --summary stopped by Ctrl-C while a FIFO's writer has sent only
 // part of a chunk: that chunk was cut by the stop, not by the end of the
 // file, so it is neither a file-cut nor counted; what the walk told of the
-// chunk before it stays, as a file holding only that chunk tells it.
+// chunk before it stays, as a file holding only that chunk tells it, and
+// the summary says it stopped there.
 TEST(CliHostileInput, CtrlCInTheMiddleOfAChunkIsNoCutFile)
 {
     const auto first = TChunkBuilder().Record(8, 0, 0x07).Record(4, 0, 0x03).Bytes();
@@ -463,8 +464,16 @@ TEST(CliHostileInput, CtrlCInTheMiddleOfAChunkIsNoCutFile)
     finished.notify_one();
     writer.join();
 
+    // The summary says the walk stopped after the chunk.
+    std::string stopped = expected.Out;
+    const auto records = stopped.find("records   ");
+    ASSERT_NE(records, std::string::npos);
+    stopped.insert(records, "read      stopped at chunk 1: the figures are of the part read\n");
+    const auto problems = stopped.find("problems  1:");
+    ASSERT_NE(problems, std::string::npos);
+    stopped.replace(problems, 12, "problems  1 in the part read:");
     EXPECT_EQ(result.ExitCode, 130) << result.Err;
-    EXPECT_EQ(result.Out, expected.Out);
+    EXPECT_EQ(result.Out, stopped);
     EXPECT_EQ(result.Err, "");
 }
 
