@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -150,9 +151,7 @@ std::string ZshText(std::string_view text)
 
 std::string Zsh(const TProgram& program)
 {
-    std::string text = "#compdef " + std::string(program.Name) + "\n# zsh completion for " +
-                       std::string(program.Name) + ", made from its option table\n\n" +
-                       "_arguments -s -S \\\n";
+    std::vector<std::string> specs;
     for (const TOptionSpec& option : program.Options) {
         std::string action;
         if (!option.Choices.empty())
@@ -167,15 +166,21 @@ std::string Zsh(const TProgram& program)
         if (option.Short != '\0') {
             const std::string shortName =
                 std::string("-") + option.Short + (option.TakesValue() ? "+" : "");
-            text += "  " + SingleQuoted("(-" + std::string(1, option.Short) + " --" +
-                                        std::string(option.Long) + ")") +
-                    "{" + shortName + "," + longName + "}" + SingleQuoted(describe) + " \\\n";
+            specs.push_back(SingleQuoted("(-" + std::string(1, option.Short) + " --" +
+                                         std::string(option.Long) + ")") +
+                            "{" + shortName + "," + longName + "}" + SingleQuoted(describe));
         } else {
-            text += "  " + SingleQuoted(longName + describe) + " \\\n";
+            specs.push_back(SingleQuoted(longName + describe));
         }
     }
-    text += program.TakesFiles ? "  '*:FILE:_files'\n" : "  ''\n";
-    return text;
+    if (program.TakesFiles)
+        specs.emplace_back("'*:FILE:_files'");
+    std::string text = "#compdef " + std::string(program.Name) + "\n# zsh completion for " +
+                       std::string(program.Name) + ", made from its option table\n\n" +
+                       "_arguments -s -S";
+    for (const std::string& spec : specs)
+        text += " \\\n  " + spec;
+    return text + "\n";
 }
 
 std::string Fish(const TProgram& program)
