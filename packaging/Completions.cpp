@@ -93,9 +93,9 @@ std::string Bash(const TProgram& program)
             words += std::string(words.empty() ? "" : " ") + "-" + option.Short;
         words += std::string(words.empty() ? "" : " ") + "--" + std::string(option.Long);
         if (!option.Choices.empty())
-            cases += "    " + Pattern(option) +
-                     ")\n        mapfile -t COMPREPLY < <(compgen -W " +
-                     SingleQuoted(Words(option.Choices)) + " -- \"$cur\")\n        return\n"
+            cases += "    " + Pattern(option) + ")\n        mapfile -t COMPREPLY < <(compgen -W " +
+                     SingleQuoted(Words(option.Choices)) +
+                     " -- \"$cur\")\n        return\n"
                      "        ;;\n";
         else if (NamesFile(option))
             cases += "    " + Pattern(option) +
@@ -106,17 +106,19 @@ std::string Bash(const TProgram& program)
             valued += (valued.empty() ? "" : " | ") + Pattern(option);
     }
     if (!valued.empty())
-        cases += "    " + valued + ")\n        # a number or an expression: nothing to offer\n"
+        cases += "    " + valued +
+                 ")\n        # a number or an expression: nothing to offer\n"
                  "        COMPREPLY=()\n        return\n        ;;\n";
 
-    std::string text = "# bash completion for " + std::string(program.Name) +
-                       ", made from its option table    -*- shell-script -*-\n\n" + function +
-                       "()\n{\n"
-                       "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
-                       "    # Bash splits \"--color=al\" into \"--color\" \"=\" \"al\".\n"
-                       "    if [[ $cur == = ]]; then\n        cur=\n"
-                       "    elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then\n"
-                       "        prev=${COMP_WORDS[COMP_CWORD - 2]}\n    fi\n";
+    std::string text =
+        "# bash completion for " + std::string(program.Name) +
+        ", made from its option table    -*- shell-script -*-\n\n" + function +
+        "()\n{\n"
+        "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
+        "    # Bash splits \"--color=al\" into \"--color\" \"=\" \"al\".\n"
+        "    if [[ $cur == = ]]; then\n        cur=\n"
+        "    elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then\n"
+        "        prev=${COMP_WORDS[COMP_CWORD - 2]}\n    fi\n";
     if (program.TakesFiles)
         text += "\n    local word\n"
                 "    for word in \"${COMP_WORDS[@]:1:COMP_CWORD-1}\"; do\n"
@@ -161,8 +163,8 @@ std::string Zsh(const TProgram& program)
         else if (option.TakesValue())
             action = ":" + ZshText(std::string(option.Value)) + ": ";
         const std::string describe = "[" + ZshText(Summary(option)) + "]" + action;
-        const std::string longName = "--" + std::string(option.Long) +
-                                     (option.TakesValue() ? "=" : "");
+        const std::string longName =
+            "--" + std::string(option.Long) + (option.TakesValue() ? "=" : "");
         if (option.Short != '\0') {
             const std::string shortName =
                 std::string("-") + option.Short + (option.TakesValue() ? "+" : "");
@@ -186,8 +188,8 @@ std::string Zsh(const TProgram& program)
 std::string Fish(const TProgram& program)
 {
     const std::string command = "complete -c " + std::string(program.Name);
-    std::string text = "# fish completion for " + std::string(program.Name) +
-                       ", made from its option table\n";
+    std::string text =
+        "# fish completion for " + std::string(program.Name) + ", made from its option table\n";
     if (!program.TakesFiles)
         text += command + " -f\n";
     for (const TOptionSpec& option : program.Options) {
@@ -220,8 +222,8 @@ int main(int argc, char** argv)
     for (const TProgram& program : programs) {
         if (program.Name != argv[2])
             continue;
-        const std::string text = shell == "bash"  ? Bash(program)
-                                 : shell == "zsh" ? Zsh(program)
+        const std::string text = shell == "bash"   ? Bash(program)
+                                 : shell == "zsh"  ? Zsh(program)
                                  : shell == "fish" ? Fish(program)
                                                    : std::string();
         if (text.empty())

@@ -99,6 +99,25 @@ TEST(Readme, TheFileEndingsAreTheCodes)
     EXPECT_EQ(Table(Readme(), "| ending | what it holds |"), expected);
 }
 
+// The GNU parallel example finds what a directory argument takes: every
+// ending of the table, in any case.
+TEST(Readme, TheParallelExampleFindsEveryEnding)
+{
+    const std::string readme = Readme();
+    const auto start = readme.find("find /archive ");
+    ASSERT_NE(start, std::string::npos);
+    const std::string command = readme.substr(start, readme.find('|', start) - start);
+    TNames found;
+    for (auto at = command.find("-iname '*"); at != std::string::npos;
+         at = command.find("-iname '*", at + 1))
+        found.insert(command.substr(at + 9, command.find('\'', at + 9) - (at + 9)));
+    TNames endings;
+    for (const TRecordingEnding& ending : RecordingEndings)
+        endings.insert(std::string(ending.Ending));
+    EXPECT_EQ(found, endings) << command;
+    EXPECT_EQ(command.find(" -name "), std::string::npos) << command;
+}
+
 TEST(Readme, TheRecordTypeTableIsTheCodes)
 {
     std::vector<TRow> expected;
