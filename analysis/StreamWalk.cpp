@@ -217,6 +217,34 @@ void ReportReadError(const TChunkRead& read, const TChunkPlace& place, TStreamOb
     observer.ProblemFound(problem);
 }
 
+// A file cut under the walk is told at the chunk whose read met its new end,
+// after what the read still brought of it.
+void ReportShrink(const TChunkRead::TShrink& shrink, const TChunkPlace& place,
+                  TStreamObserver& observer)
+{
+    TProblem problem;
+    problem.Kind = TProblemKind::FileShrank;
+    problem.Chunk = place.Number;
+    problem.FileOffset = place.FileOffsetAt();
+    const std::int64_t end = shrink.StreamEnd;
+    problem.Detail = ShrinkText(shrink) + ": the stream now ends " +
+                     (end <= 0                ? std::string("before its first chunk")
+                      : end % ChunkBytes == 0 ? "after chunk " + Number(end / ChunkBytes - 1)
+                                              : "inside chunk " + Number(end / ChunkBytes));
+    observer.ProblemFound(problem);
+}
+
+// A stream with no byte at all is told at its first chunk, which it lacks.
+void ReportEmpty(const TChunkPlace& place, TStreamObserver& observer)
+{
+    TProblem problem;
+    problem.Kind = TProblemKind::StreamEmpty;
+    problem.Chunk = place.Number;
+    problem.FileOffset = place.FileOffsetAt();
+    problem.Detail = "the stream holds no byte";
+    observer.ProblemFound(problem);
+}
+
 // An archive whose members stop short of its end (a cut member, a header
 // that is not one) is told where the stream ends: at the chunk that holds,
 // or would hold, the stream's next byte, and where in the file the damage is.
@@ -308,6 +336,10 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
             break;
         }
         if (read.Delivered == 0) {
+            if (read.Shrank)
+                ReportShrink(*read.Shrank, place, observer);
+            else if (walked == 0 && stream.StreamLength() == 0)
+                ReportEmpty(place, observer);
             end.StreamEnded = true;
             break;
         }
@@ -319,6 +351,12 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
                                       : AnalyseChunk(chunk, place, read.Delivered, observer);
         if (facts.Series3 && !end.Series3Master)
             end.Series3Master = TChunkAt{facts.Number, facts.FileOffset};
+        if (read.Shrank) {
+            ReportShrink(*read.Shrank, place, observer);
+            ++walked;
+            end.StreamEnded = true;
+            break;
+        }
         // A cut chunk ends the stream.
         if (read.Delivered < ChunkSize) {
             ++walked;
@@ -328,6 +366,7 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
     }
     if (const TArchiveContents* archive = stream.Archive(); archive && end.StreamEnded)
         ReportArchiveDamage(*archive, archive->StreamLength(), observer);
+    end.StreamLength = stream.StreamLength();
     return end;
 }
 

@@ -100,6 +100,7 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
     chunkCounter_ = 0;
     convertFailed_.reset();
     chunksHeld_.reset();
+    streamChunks_.reset();
 
     // Opened at the first pass, so a count below one opens nothing, and kept
     // open to the end of the run.
@@ -122,6 +123,8 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
             }
             stream = std::move(opened.Stream);
             chunksHeld_ = stream->ChunksHeld();
+            if (const auto length = stream->StreamLength())
+                streamChunks_ = (*length + ChunkBytes - 1) / ChunkBytes;
         } else if (!stream->KeepGoing(chunkCounter_)) {
             throw EAbort("");
         }
@@ -135,9 +138,13 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
             targets.Messages.ShowReadFailure(settings.FileName, std::strerror(read.Error));
             break;
         }
-        // At the end of the file there is nothing more to show.
-        if (read.Delivered < RecordTableOffset)
+        // At the end of the file there is nothing more to show; a file that
+        // became shorter than it was says so, after what it still held.
+        if (read.Delivered < RecordTableOffset) {
+            if (read.Shrank)
+                targets.Messages.ShowReadFailure(settings.FileName, ShrinkText(*read.Shrank));
             break;
+        }
 
         const std::uint32_t recordCount =
             options.RecorderCount ? RecorderRecordCount(chunk) : RecordCount(chunk);
@@ -185,6 +192,10 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
         if (targets.Observer)
             targets.Observer->ChunkEnded();
         ++chunkCounter_;
+        if (read.Shrank) {
+            targets.Messages.ShowReadFailure(settings.FileName, ShrinkText(*read.Shrank));
+            break;
+        }
     }
     return chunkCounter_;
 }

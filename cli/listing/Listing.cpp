@@ -15,7 +15,6 @@
 #include "display/DisplayRun.h"
 #include "interfaces/MessageSink.h"
 #include "interfaces/RunProgress.h"
-#include "run/RunStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -197,19 +196,12 @@ private:
 
 // "chunk 100 is past the end: the file holds 12 chunks", when a listing
 // showed nothing because it began behind the stream's last chunk: its file
-// held no chunk from the offset on. The run converted the offset, and the
-// chunks of the whole file are asked of it opened at chunk 0.
-std::optional<std::string> PastTheEnd(const TDumpOptions& options, const TRunOptions& run,
-                                      std::optional<std::int64_t> chunksHeld)
+// held no chunk from the offset on. The run converted the offset.
+std::optional<std::string> PastTheEnd(std::string_view offsetText, const TDisplayRun& run)
 {
     std::int32_t offset = 0;
-    if (chunksHeld != 0 || !TryStrToInt(options.Settings.OffsetText, offset))
-        return std::nullopt;
-    const TRunStream::TOpened whole =
-        TRunStream::Open({options.Settings.FileName, run.InputDescriptor}, "0", nullptr, 1);
-    const std::optional<std::int64_t> chunks =
-        whole.Stream ? whole.Stream->ChunksHeld() : std::nullopt;
-    if (!chunks)
+    const std::optional<std::int64_t> chunks = run.StreamChunks();
+    if (run.ChunksHeld() != 0 || !chunks || !TryStrToInt(offsetText, offset))
         return std::nullopt;
     return "chunk " + std::to_string(offset) + " is past the end: the file holds " +
            std::to_string(*chunks) + (*chunks == 1 ? " chunk" : " chunks");
@@ -297,7 +289,7 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
     if (code != ExitListed && !error.empty())
         WriteAll(errFd, ErrorLine(error), StopAsked);
     if (code == ExitListed && shown == 0)
-        if (const auto note = PastTheEnd(options, run, display.ChunksHeld()))
+        if (const auto note = PastTheEnd(options.Settings.OffsetText, display))
             WriteAll(errFd, ErrorLine(*note), StopAsked);
     return code;
 }

@@ -261,8 +261,9 @@ TEST(CliHostileInput, AFileThatSaysItIsEmptyIsReadAsAStream)
 
 // A recording changed while it is listed: truncated, grown or removed. The
 // program is caught waiting on its first output, a few chunks into a
-// 300-chunk file, and the file is changed then. The listing
-// goes on from the file as it now is, and ends clearly.
+// 300-chunk file, and the file is changed then. The listing goes on from
+// the file as it now is, and ends clearly: a file cut shorter than it was
+// says so, as a failed read does.
 TEST(CliHostileInput, FileChangedDuringTheRun)
 {
     TStreamOptions options;
@@ -289,13 +290,14 @@ TEST(CliHostileInput, FileChangedDuringTheRun)
         const char* Name;
         std::function<void(const std::filesystem::path&)> Change;
         std::string Expected;
+        bool Shrank = false; // said on standard error, with exit status 1
     };
     const std::vector<TCase> cases = {
         {"truncated to 100 chunks",
          [](const std::filesystem::path& path) {
              std::filesystem::resize_file(path, 100 * 131'072);
          },
-         listing(first100)},
+         listing(first100), true},
         {"grown to twice its length",
          [&](const std::filesystem::path& path) {
              std::ofstream out(path, std::ios::binary | std::ios::app);
@@ -311,8 +313,11 @@ TEST(CliHostileInput, FileChangedDuringTheRun)
         TRun run{{"--all", file.Name()}, TStdout::Pipe, {}};
         run.AfterFirstOutput = [&] { c.Change(file.Path()); };
         const TResult result = RunTool(RAVELIN_DUMP, run);
-        EXPECT_EQ(result.ExitCode, 0) << result.Err;
-        EXPECT_EQ(result.Err, "");
+        EXPECT_EQ(result.ExitCode, c.Shrank ? 1 : 0) << result.Err;
+        EXPECT_EQ(result.Err, c.Shrank ? "ravelin-dump: read error: " + file.Name() +
+                                             ": the file shrank from 39321600 to 13107200 "
+                                             "bytes while it was read\n"
+                                       : "");
         EXPECT_EQ(result.Out.size(), c.Expected.size());
         EXPECT_TRUE(result.Out == c.Expected);
     }
