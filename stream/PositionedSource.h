@@ -35,8 +35,10 @@ public:
     // with one): the stream its parts hold, read where its headers put them,
     // positions counted from base. Its members are read at once, one header
     // each, and it does not grow.
+    // With a wait, it is asked now and then while the headers are read, and
+    // a stop ends the reading: every read of the source is then stopped too.
     static std::unique_ptr<TPositionedSource> OpenArchive(TFileDescriptor fd, std::int64_t base,
-                                                          std::int64_t length);
+                                                          std::int64_t length, TSourceWait* wait);
 
     TChunkRead Read(std::int64_t index, TChunk& chunk) override;
     std::optional<std::array<TChunkRead, 2>> ReadTwoWhole(std::int64_t index, TChunk& first,
@@ -62,8 +64,9 @@ private:
     // The longest the file was known to be, opened or read: a read that
     // ends before it finds the file shrank.
     std::int64_t fileHigh_;
-    int error_ = 0;       // the first failed read's
-    int headerError_ = 0; // an archive's failed header read
+    int error_ = 0;        // the first failed read's
+    int headerError_ = 0;  // an archive's failed header read
+    bool stopped_ = false; // the reading of an archive's headers was stopped
     std::optional<TArchiveContents> archive_;
     TStreamMap map_; // an archive's
 };

@@ -59,7 +59,7 @@ TChunkRead TSequentialSource::Read(std::int64_t index, TChunk& chunk)
 {
     const std::int64_t wanted = WantedOffset(index);
     if (index < 0)
-        return {0, wanted, false, 0, {}};
+        return ChunkRead(0, wanted);
     if (!begun_) {
         Begin();
         SkipOffset();
@@ -82,7 +82,9 @@ TChunkRead TSequentialSource::Read(std::int64_t index, TChunk& chunk)
     }
     // When the end came before the wanted pass, nothing of the wanted chunk
     // arrived.
-    return {pass == index ? delivered : 0, wanted, stopped_, error_, {}};
+    TChunkRead read = ChunkRead(pass == index ? delivered : 0, wanted, error_);
+    read.Stopped = stopped_;
+    return read;
 }
 
 // The first 512 bytes tell a .tmf archive from a .ty. What the first reads

@@ -41,6 +41,25 @@ struct TChunkRead {
     std::optional<TShrink> Shrank;
 };
 
+// What a read brought: `delivered` bytes of the chunk at streamOffset, and
+// the error number when it failed.
+constexpr TChunkRead ChunkRead(std::size_t delivered, std::int64_t streamOffset,
+                               int error = 0) noexcept
+{
+    TChunkRead read;
+    read.Delivered = delivered;
+    read.StreamOffset = streamOffset;
+    read.Error = error;
+    return read;
+}
+// A read a stop cut, with what it brought.
+constexpr TChunkRead StoppedRead(std::size_t delivered, std::int64_t streamOffset) noexcept
+{
+    TChunkRead read = ChunkRead(delivered, streamOffset);
+    read.Stopped = true;
+    return read;
+}
+
 // "the file shrank from 536870912 to 100000000 bytes while it was read"
 std::string ShrinkText(const TChunkRead::TShrink& shrink);
 
