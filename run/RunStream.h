@@ -40,6 +40,10 @@ public:
     // (ReadsTablesAlone); the whole chunk otherwise.
     TQueuedChunk NextTable(std::int64_t index) { return chunks_.NextTable(index); }
     bool ReadsTablesAlone() const noexcept { return source_->ReadsTablesAlone(); }
+    void SetTableReads(std::size_t depth, TFetchKind kind) noexcept
+    {
+        source_->SetTableReads(depth, kind);
+    }
     // Whether the run goes on to its next chunk, once chunksDone are done.
     bool KeepGoing(std::int64_t chunksDone) { return control_->KeepGoing(*source_, chunksDone); }
     // A .tmf archive's members, as far as they were read; none for a .ty.

@@ -44,9 +44,7 @@ public:
                                                           TChunk& second) override;
     TChunkRead ReadTable(std::int64_t index, TChunk& chunk) override;
     bool ReadsTablesAlone() const noexcept override { return true; }
-    // How ReadTable keeps its reads in flight: how many chunks ahead, and by
-    // what means (PageFetch.h). Set before the first ReadTable.
-    void SetTableReads(std::size_t depth, TFetchKind kind) noexcept
+    void SetTableReads(std::size_t depth, TFetchKind kind) noexcept override
     {
         tableDepth_ = depth;
         tableFetch_ = kind;

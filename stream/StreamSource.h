@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stream/Chunk.h"
+#include "stream/PageFetch.h"
 #include "stream/StreamMap.h"
 #include "stream/TarArchive.h"
 
@@ -116,6 +117,10 @@ public:
     virtual TChunkRead ReadTable(std::int64_t index, TChunk& chunk) { return Read(index, chunk); }
     // Whether ReadTable reads the record tables alone.
     virtual bool ReadsTablesAlone() const noexcept { return false; }
+    // How ReadTable keeps its reads in flight: how many chunks ahead, and by
+    // what means (PageFetch.h); set before the first ReadTable. The
+    // defaults are what the tools use.
+    virtual void SetTableReads(std::size_t /*depth*/, TFetchKind /*kind*/) noexcept {}
 
     // Bytes read from the file so far, a skipped offset included.
     std::int64_t BytesRead() const noexcept { return bytesRead_; }

@@ -206,7 +206,8 @@ void TShelfWalk::Report(const TFileWalk& walk, const TRecording& file, TOutputBu
             // A file with no summary says why, so that every file has its line.
             TJsonWriter json(out);
             json.BeginObject()
-                .String("file", file.Name)
+                .String("type", "summary")
+                .Name("file", file.Name)
                 .String("open_error", walk.Verdict.Reason)
                 .EndObject();
             out.Append('\n');
@@ -248,9 +249,9 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
     const std::vector<TRecording> files = FindRecordings(options.Files);
     const bool shelf = options.WithFileName || IsShelf(options.Files);
     const std::size_t jobs = JobCount(options.Jobs, files.size());
-    TStatusLine status(errFd, ::isatty(errFd) == 1 && !options.Quiet, StopAsked,
-                       shelf ? static_cast<std::int64_t>(files.size()) : 0, TotalBytes(files),
-                       jobs);
+    TStatusLine status(errFd, StatusLineWanted(errFd, options.Quiet || options.NoProgress),
+                       StopAsked, shelf ? static_cast<std::int64_t>(files.size()) : 0,
+                       TotalBytes(files), jobs);
     TOrderedOutput output(outFd, status, StopAsked, KeptBudget);
     const TShelfWalk walk{options, count, shelf, ::isatty(outFd) == 1, output, status};
 

@@ -68,7 +68,7 @@ TEST(Quick, ChecksAShelfFromItsTables)
     const TResult alone = Dump({"--quick", soundFile.Name()});
     EXPECT_EQ(alone.ExitCode, 2);
     EXPECT_EQ(alone.Err.substr(0, alone.Err.find('\n')),
-              "ravelin-dump: --quick is for --check and --summary");
+              "ravelin-dump: '--quick' is for --check and --summary");
 }
 
 } // namespace
