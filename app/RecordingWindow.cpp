@@ -86,7 +86,7 @@ QVariant TProblemTableModel::data(const QModelIndex& index, int role) const
     case RecordColumn:
         return entry.Place == TProblemPlace::Record ? QVariant::fromValue(problem.Index)
                                                     : QVariant();
-    case NameColumn: return QLatin1String(entry.Name.data(), entry.Name.size());
+    case NameColumn: return QLatin1String(entry.Name);
     case DetailColumn: return Local(problem.Detail);
     default: return {};
     }

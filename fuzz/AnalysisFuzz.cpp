@@ -63,7 +63,8 @@ public:
         // A .ty's chunk lies at its stream offset, an archive's behind tar headers.
         const std::int64_t streamOffset = chunk.Number * static_cast<std::int64_t>(ChunkSize);
         Require(chunk.FileOffset == streamOffset ||
-                (chunk.FileOffset > streamOffset && chunk.FileOffset % TarBlockSize == 0 &&
+                (chunk.FileOffset > streamOffset &&
+                 chunk.FileOffset % static_cast<std::int64_t>(TarBlockSize) == 0 &&
                  chunk.FileOffset > lastFileOffset_));
         lastFileOffset_ = chunk.FileOffset;
         Require(chunk.Delivered >= 1 && chunk.Delivered <= ChunkSize);
