@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace ravelin {
 namespace {
@@ -33,7 +34,7 @@ QColor ChunkClassColour(TChunkClass chunkClass)
 
 QString ClockText(double seconds, bool milliseconds)
 {
-    const auto ms = static_cast<std::int64_t>(std::max(0.0, seconds) * 1000 + 0.5);
+    const auto ms = static_cast<std::int64_t>(std::llround(std::max(0.0, seconds) * 1000));
     QString text = QStringLiteral("%1:%2:%3")
                        .arg(ms / 3'600'000)
                        .arg(ms / 60'000 % 60, 2, 10, QLatin1Char('0'))

@@ -71,7 +71,7 @@ QString TWindowCommandLine::UsageErrorText() const
         for (const QString& argument : arguments_.mid(1)) {
             if (argument == "--")
                 break;
-            const QString option = argument.section('=', 0, 0);
+            QString option = argument.section('=', 0, 0);
             if (option.startsWith('-') && QString(option).remove(QRegularExpression("^-+")) == name)
                 return option;
         }

@@ -5,6 +5,7 @@
 #include "cli/TerminalText.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -92,7 +93,7 @@ std::int64_t ProblemTotal(const TStreamSummary& summary)
 // Seconds as h:mm:ss.mmm.
 std::string Clock(double seconds)
 {
-    const auto ms = static_cast<std::uint64_t>(seconds * 1000 + 0.5);
+    const auto ms = static_cast<std::uint64_t>(std::llround(seconds * 1000));
     return Format("%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ".%03" PRIu64, ms / 3'600'000,
                   ms / 60'000 % 60, ms / 1000 % 60, ms % 1000);
 }

@@ -187,7 +187,7 @@ public:
     // Records and bytes by TypeIndex: a flat table, where a map was searched
     // for every record.
     std::vector<std::pair<std::int64_t, std::uint64_t>> Types =
-        std::vector<std::pair<std::int64_t, std::uint64_t>>(256 * 16);
+        std::vector<std::pair<std::int64_t, std::uint64_t>>(std::size_t{256} * 16);
     std::array<std::int64_t, ProblemTable.size()> Problems{};
     std::vector<TEvent> Events;
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -287,7 +288,7 @@ TEST(CliHostileInput, FileChangedDuringTheRun)
     const std::vector<TCase> cases = {
         {"truncated to 100 chunks",
          [](const std::filesystem::path& path) {
-             std::filesystem::resize_file(path, 100 * 131'072);
+             std::filesystem::resize_file(path, std::uintmax_t{100} * 131'072);
          },
          listing(first100)},
         {"grown to twice its length",
@@ -330,7 +331,7 @@ TResult RunOnHeldFifo(const std::string& fifo, std::span<const std::uint8_t> byt
         finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
         ::close(fd);
     });
-    const TResult result = RunTool(RAVELIN_DUMP, run);
+    TResult result = RunTool(RAVELIN_DUMP, run);
     {
         const std::lock_guard lock(mutex);
         done = true;

@@ -66,6 +66,7 @@ TEST(Readme, TheUsageBlockIsTheHelp)
 TEST(Readme, TheProblemTableIsTheCodes)
 {
     std::vector<TRow> expected;
+    expected.reserve(ProblemTable.size());
     for (const TProblemEntry& problem : ProblemTable)
         expected.push_back({"`" + std::string(problem.Name) + "`",
                             problem.Place == TProblemPlace::Chunk ? "chunk" : "record",

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,7 +76,7 @@ TEST(Shelf, ManyJobsPutOutWhatOneJobDoes)
 {
     const TShelf shelf;
     TBytes damaged = Generated(3, 4);
-    std::fill_n(damaged.begin() + 2 * 131'072, 131'072, 0); // a zero chunk
+    std::fill_n(damaged.begin() + std::ptrdiff_t{2} * 131'072, 131'072, 0); // a zero chunk
     std::vector<std::string> files = {
         shelf.Add("a.ty", Generated(1, 6)),
         shelf.Add("b/cut.ty", Generated(2, 3, 40'000)),

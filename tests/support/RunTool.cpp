@@ -183,11 +183,13 @@ TResult RunTool(const std::string& program, const TRun& run)
     std::vector<std::string> args{program};
     args.insert(args.end(), run.Args.begin(), run.Args.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = Environment(run.Env);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& entry : env)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
