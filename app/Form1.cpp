@@ -217,7 +217,7 @@ void TForm1::ChooseStreamFile()
     // "TiVo recordings (*.ty *.ty+ *.tmf);;All files (*)"
     QStringList globs;
     for (const TRecordingEnding& ending : RecordingEndings)
-        globs << QStringLiteral("*") + QLatin1String(ending.Ending.data(), ending.Ending.size());
+        globs << QStringLiteral("*") + QLatin1String(ending.Ending);
     const QString fileName = QFileDialog::getOpenFileName(
         this, QStringLiteral("Open stream file"), QFileInfo(ui_->StreamFileEdit->text()).path(),
         QStringLiteral("TiVo recordings (%1);;All files (*)").arg(globs.join(QLatin1Char(' '))));

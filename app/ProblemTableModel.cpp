@@ -45,7 +45,7 @@ QVariant TProblemTableModel::data(const QModelIndex& index, int role) const
     case RecordColumn:
         return entry.Place == TProblemPlace::Record ? QVariant::fromValue(problem.Index)
                                                     : QVariant();
-    case NameColumn: return QLatin1String(entry.Name.data(), entry.Name.size());
+    case NameColumn: return QLatin1String(entry.Name);
     case DetailColumn: return LocalText(problem.Detail);
     default: return {};
     }

@@ -40,10 +40,10 @@ TEST_F(OverviewTest, TheOverviewShowsTheSummaryTheProblemsAndTheMap)
         QString Record; // empty for a chunk's own problem
         QString Name;
     };
-    const std::vector<TRow> expected{{2, "", "zero-chunk"},
-                                     {3, "", "table-too-large"},
-                                     {4, "1", "unknown-type"},
-                                     {5, "", "file-cut"}};
+    const QList<TRow> expected{{2, "", "zero-chunk"},
+                               {3, "", "table-too-large"},
+                               {4, "1", "unknown-type"},
+                               {5, "", "file-cut"}};
     const TProblemTableModel& problems = overview.Problems();
     ASSERT_EQ(problems.rowCount(), static_cast<int>(expected.size()));
     for (int row = 0; row < problems.rowCount(); ++row) {
