@@ -152,8 +152,11 @@ void TForm1::ConvertBtnClick()
         TLabelBinding firstBytesLabel(*ui_->FirstBytesLabel);
         TPublishingMessages messages(boxes_, view);
         TRunProgressDialog progress(*this, progressDelay_);
+        TRunOptions options;
+        options.ReadAside = true;
         displayRun_.RunDisplay(
-            settings, {view, recordLabel, firstBytesLabel, messages, listed.get(), &progress});
+            settings, {view, recordLabel, firstBytesLabel, messages, listed.get(), &progress},
+            options);
     } catch (const EOutOfResources& error) {
         // The box keeps its designed text; where the view filled is said below.
         const std::string details =
