@@ -314,16 +314,32 @@ TRecordingWindow& TForm1::ShowRecording()
     if (!recording_) {
         recording_ = new TRecordingWindow(this);
         connect(recording_, &TRecordingWindow::ProblemChosen, this,
-                [this](qint64 chunk, std::optional<std::size_t> record) {
+                [this](const QString& file, qint64 chunk, std::optional<std::size_t> record) {
+                    DisplayRecordingFile(file);
                     DisplayChunk(chunk, record);
                 });
-        connect(recording_, &TRecordingWindow::ChunksChosen, this, &TForm1::DisplayChunks);
+        connect(recording_, &TRecordingWindow::ChunksChosen, this,
+                [this](const QString& file, qint64 first, qint64 count) {
+                    DisplayRecordingFile(file);
+                    DisplayChunks(first, count);
+                });
     }
     recording_->Show(ui_->StreamFileEdit->text());
     recording_->show();
     recording_->raise();
     recording_->activateWindow();
     return *recording_;
+}
+
+// What the Recording window chooses lies in its own file: the file field is
+// set back to it when it names another, and the Recording window says so.
+void TForm1::DisplayRecordingFile(const QString& fileName)
+{
+    if (ui_->StreamFileEdit->text() == fileName)
+        return;
+    SetStreamFile(fileName);
+    if (recording_)
+        recording_->Say(QStringLiteral("Stream filename set back to %1.").arg(fileName));
 }
 
 void TForm1::DisplayChunks(std::int64_t first, std::int64_t count)

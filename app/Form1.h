@@ -99,6 +99,7 @@ private:
     bool TakeFileDrop(QEvent* event);
     void ChooseStreamFile();
     void OpenAndDisplay(const QString& fileName);
+    void DisplayRecordingFile(const QString& fileName);
     void ShowListingMenu(const QPoint& at);
     void SetFieldHelp();
 
