@@ -28,7 +28,7 @@ struct TPtsJump {
 // told apart. PTS are 33-bit and wrap, which is no jump.
 class TMapTimeline {
 public:
-    static constexpr std::int64_t JumpMs = 3000;
+    static constexpr std::int64_t JumpMs = 2000;
 
     explicit TMapTimeline(const TChunkMap& map);
 
