@@ -1,18 +1,23 @@
 #include "Form1.h"
 
+#include "AsideRead.h"
 #include "ColourLegend.h"
+#include "FieldHelp.h"
 #include "FocusFrameStyle.h"
 #include "FormGeometry.h"
 #include "FormKeys.h"
 #include "LabelBinding.h"
 #include "ListedRecords.h"
 #include "ListingFind.h"
+#include "ListingNotes.h"
+#include "ListingNotice.h"
 #include "ListingView.h"
 #include "MessageBoxes.h"
 #include "PublishingMessages.h"
 #include "RecordingWindow.h"
 #include "RichEditBinding.h"
 #include "RunProgressDialog.h"
+#include "analysis/StreamEnds.h"
 #include "base/Exceptions.h"
 #include "base/IntegerText.h"
 #include "display/DisplayRun.h"
@@ -72,6 +77,10 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
     geometry_ = std::make_unique<TFormGeometry>(*this, *ui_->RichEdit1, *ui_->FormClient);
     find_ = std::make_unique<TListingFind>(*this, *ui_->RichEdit1);
     listing_ = std::make_unique<TListingView>(*ui_->RichEdit1, DesignFontHeight);
+    notice_ = new TListingNotice(ui_->FormClient);
+    notes_ = std::make_unique<TListingNotes>(
+        *notice_, TListingNotes::TActions{.RecorderCount = [this](bool on) { ReadCounts(on); },
+                                          .ShowHidden = [this] { ShowHiddenRecord(); }});
     keys_ = std::make_unique<TFormKeys>(
         TFormKeys::TFields{ui_->StreamFileEdit, ui_->OffsetEdit, ui_->ChunksEdit, ui_->SizeEdit,
                            ui_->AudioCheck, ui_->VideoCheck, ui_->UnknownCheck, ui_->LineBreakCheck,
@@ -99,7 +108,9 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
     connect(open, &QShortcut::activated, this, &TForm1::ChooseStreamFile);
     ui_->RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui_->RichEdit1, &QWidget::customContextMenuRequested, this, &TForm1::ShowListingMenu);
-    SetFieldHelp();
+    SetFieldHelp({ui_->StreamFileEdit, ui_->OffsetEdit, ui_->ChunksEdit, ui_->SizeEdit,
+                  ui_->AudioCheck, ui_->VideoCheck, ui_->UnknownCheck, ui_->LineBreakCheck,
+                  ui_->ConvertBtn});
     // Line details and field help show while the Recording window is the
     // active one too.
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -143,8 +154,13 @@ void TForm1::ConvertBtnClick()
     // Nothing may leave a slot: what ends the run is shown here, once the
     // view has shown what the run did and the progress dialog is gone.
     // Cancel ends the run by EAbort, which shows nothing.
+    if (running_)
+        return; // a timer's Display while a run waits for a read
+    running_ = true;
     const TDisplaySettings settings = Settings();
-    auto listed = std::make_unique<TListedRecords>(settings.LineBreaks);
+    auto listed = std::make_unique<TListedRecords>(settings.LineBreaks, recorderCount_);
+    if (watched_)
+        listed->Watch(watched_->first, watched_->second);
     ui_->RichEdit1->setExtraSelections({});
     try {
         TRichEditBinding view(*ui_->RichEdit1);
@@ -154,6 +170,7 @@ void TForm1::ConvertBtnClick()
         TRunProgressDialog progress(*this, progressDelay_);
         TRunOptions options;
         options.ReadAside = true;
+        options.RecorderCount = recorderCount_;
         displayRun_.RunDisplay(
             settings, {view, recordLabel, firstBytesLabel, messages, listed.get(), &progress},
             options);
@@ -169,7 +186,64 @@ void TForm1::ConvertBtnClick()
     } catch (const std::exception& error) {
         ShowStandardError(boxes_, ProgramTitle(), error);
     }
-    listing_->Listed(std::move(listed), settings);
+    // The file is looked into aside, as the run read it.
+    std::optional<std::int64_t> series3;
+    if (listed->ChunksShown() > 0 && listed->Chunks().front().Number > 0)
+        if (const auto master = ReadAsideFor<std::optional<TChunkAt>>(
+                *this,
+                [name = settings.FileName, chunk = listed->Chunks().front().Number] {
+                    return Series3MasterOf(name, chunk);
+                },
+                progressDelay_);
+            master && *master)
+            series3 = (*master)->Number;
+    const auto chunksHeld = [this, name = settings.FileName] {
+        return ReadAsideFor<std::optional<std::int64_t>>(
+                   *this, [name] { return FindStreamEnds(name).Chunks; }, progressDelay_)
+            .value_or(std::nullopt);
+    };
+    notes_->Listed(*listed, series3, eightBitFile_ == ui_->StreamFileEdit->text());
+    notice_->Place(*ui_->FirstBytesLabel, *ui_->RichEdit1);
+    listing_->Listed(std::move(listed), settings, series3, chunksHeld);
+    running_ = false;
+}
+
+void TForm1::ReadCounts(bool asRecorded)
+{
+    recorderCount_ = asRecorded;
+    ConvertBtnClick();
+}
+
+void TForm1::ShowHiddenRecord()
+{
+    if (!hiddenAsked_)
+        return;
+    const auto [chunk, record] = *hiddenAsked_;
+    if (const auto& hidden = listing_->Hidden()) {
+        if (hidden->ByType)
+            (hidden->Type == AudioType   ? ui_->AudioCheck
+             : hidden->Type == VideoType ? ui_->VideoCheck
+                                         : ui_->UnknownCheck)
+                ->setChecked(true);
+        if (hidden->BySize)
+            ui_->SizeEdit->setText(QStringLiteral("*"));
+    }
+    DisplayChunk(chunk, record);
+}
+
+QString TForm1::NoticeText() const
+{
+    return notice_->Text();
+}
+
+QString TForm1::NoticeOffer() const
+{
+    return notice_->Offer();
+}
+
+void TForm1::TakeNoticeOffer()
+{
+    notice_->Take();
 }
 
 QString TForm1::EmptyViewHint() const
@@ -185,6 +259,8 @@ QString TForm1::LineDetails(int line) const
 void TForm1::FormResize()
 {
     geometry_->FollowOuterSize();
+    if (notice_)
+        notice_->Place(*ui_->FirstBytesLabel, *ui_->RichEdit1);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -289,9 +365,21 @@ void TForm1::StepChunks(int direction)
 
 void TForm1::GoToChunk()
 {
-    if (const auto chunk =
-            goTo_.AskChunk(QFile::encodeName(ui_->StreamFileEdit->text()).toStdString()))
-        DisplayChunk(*chunk);
+    const auto place =
+        goTo_.Ask(QFile::encodeName(ui_->StreamFileEdit->text()).toStdString(), recorderCount_);
+    if (!place)
+        return;
+    if (!place->Chunk) {
+        notes_->Say(place->Said);
+        return;
+    }
+    const TByteLocation* byte = place->Byte ? &place->Byte->Location : nullptr;
+    const bool record =
+        byte && (byte->Place == TBytePlace::Header || byte->Place == TBytePlace::Payload);
+    DisplayChunk(*place->Chunk, record ? std::optional(byte->Record) : std::nullopt);
+    // What the byte is, unless a hidden record's notice says more.
+    if (byte && (!record || listing_->IsListed(*place->Chunk, byte->Record)))
+        notes_->Say(place->Said);
 }
 
 void TForm1::Zoom(int steps)
@@ -317,6 +405,12 @@ TRecordingWindow& TForm1::ShowRecording()
                 [this](const QString& file, qint64 chunk, std::optional<std::size_t> record) {
                     DisplayRecordingFile(file);
                     DisplayChunk(chunk, record);
+                });
+        connect(recording_, &TRecordingWindow::EightBitCountsFound, this,
+                [this](const QString& file) {
+                    eightBitFile_ = file;
+                    if (file == ui_->StreamFileEdit->text() && !recorderCount_)
+                        notes_->Listed(TListedRecords(false), std::nullopt, true);
                 });
         connect(recording_, &TRecordingWindow::ChunksChosen, this,
                 [this](const QString& file, qint64 first, qint64 count) {
@@ -351,9 +445,17 @@ void TForm1::DisplayChunks(std::int64_t first, std::int64_t count)
 
 void TForm1::DisplayChunk(std::int64_t chunk, std::optional<std::size_t> record)
 {
-    DisplayChunks(chunk, 1);
     if (record)
-        listing_->ShowRecord(chunk, *record);
+        watched_.emplace(chunk, *record);
+    DisplayChunks(chunk, 1);
+    watched_.reset();
+    if (!record)
+        return;
+    listing_->ShowRecord(chunk, *record);
+    if (const auto& hidden = listing_->Hidden()) {
+        hiddenAsked_.emplace(chunk, *record);
+        notes_->Hidden(chunk, *record, *hidden);
+    }
 }
 
 void TForm1::ShowListingMenu(const QPoint& at)
@@ -365,6 +467,12 @@ void TForm1::ShowListingMenu(const QPoint& at)
     menu->addAction(QStringLiteral("Recording overview...\tCtrl+I"), this,
                     [this] { ShowRecording(); });
     menu->addAction(QStringLiteral("Colour legend"), this, &TForm1::ShowColourLegend);
+    QAction* counts = menu->addAction(QStringLiteral("Record counts as the recorder wrote them"));
+    counts->setCheckable(true);
+    counts->setChecked(recorderCount_);
+    counts->setToolTip(QStringLiteral("Byte 0 alone where bit 7 of byte 3 is clear, as the first "
+                                      "recorders wrote them; else bytes 0-1"));
+    connect(counts, &QAction::toggled, this, &TForm1::ReadCounts);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(ui_->RichEdit1->viewport()->mapToGlobal(at));
 }
@@ -375,33 +483,6 @@ void TForm1::ShowColourLegend()
         legend_ = new TColourLegend(this);
     legend_->show();
     legend_->raise();
-}
-
-void TForm1::SetFieldHelp()
-{
-    ui_->StreamFileEdit->setToolTip(QStringLiteral(
-        "The stream file to read: a .ty file, a .tmf archive, a pipe or a FIFO.\n"
-        "Ctrl+O chooses one and displays it; so does dropping a file on the window.\n"
-        "Ctrl+I opens the Recording window: the whole recording's summary, its problems\n"
-        "and a map of its chunks (also in the listing's context menu)."));
-    const QString number = QStringLiteral("a number, or hex after $ or x");
-    ui_->OffsetEdit->setToolTip(
-        QStringLiteral("The first chunk to list, counted from 0: %1.\n"
-                       "Chunk 0 is the master chunk; Offset 1 is the first media chunk.\n"
-                       "Up/Down step by one; Ctrl+PgDn/Ctrl+PgUp go one Count on or back and "
-                       "display;\nCtrl+G goes to a chunk or a byte offset.")
-            .arg(number));
-    ui_->ChunksEdit->setToolTip(
-        QStringLiteral("How many chunks to list: %1. Up/Down step by one.").arg(number));
-    ui_->SizeEdit->setToolTip(
-        QStringLiteral("Which payload sizes to list: * all, <n those below n, >n those above n,\n"
-                       "n exactly n; n is %1.")
-            .arg(number));
-    ui_->AudioCheck->setToolTip(QStringLiteral("List audio records (type 0xC0)"));
-    ui_->VideoCheck->setToolTip(QStringLiteral("List video records (type 0xE0)"));
-    ui_->UnknownCheck->setToolTip(QStringLiteral("List records of every other type"));
-    ui_->LineBreakCheck->setToolTip(QStringLiteral("A one-space line after each chunk"));
-    ui_->ConvertBtn->setToolTip(QStringLiteral("List the chunks (Enter in any field, F5)"));
 }
 
 } // namespace ravelin

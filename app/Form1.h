@@ -28,6 +28,8 @@ class TColourLegend;
 class TFormGeometry;
 class TFormKeys;
 class TListingFind;
+class TListingNotes;
+class TListingNotice;
 class TListingView;
 class TMessageBoxes;
 class TRecordingWindow;
@@ -81,6 +83,10 @@ public:
     QString LineDetails(int line) const;
     // Why the view is empty after a run, when it is.
     QString EmptyViewHint() const;
+    // What the bar beside the listing says, and its offer (tests).
+    QString NoticeText() const;
+    QString NoticeOffer() const;
+    void TakeNoticeOffer();
     // The colour legend, made when first asked for (the listing's menu).
     void ShowColourLegend();
     // What Ctrl+G was told, and who asks in the dialog's place (tests).
@@ -100,8 +106,9 @@ private:
     void ChooseStreamFile();
     void OpenAndDisplay(const QString& fileName);
     void DisplayRecordingFile(const QString& fileName);
+    void ReadCounts(bool asRecorded);
+    void ShowHiddenRecord();
     void ShowListingMenu(const QPoint& at);
-    void SetFieldHelp();
 
     std::unique_ptr<Ui::Form1> ui_;
     TMessageBoxes& boxes_;
@@ -113,7 +120,17 @@ private:
     std::unique_ptr<TListingFind> find_;
     std::unique_ptr<TListingView> listing_;
     std::unique_ptr<TFormKeys> keys_;
+    TListingNotice* notice_ = nullptr;
+    std::unique_ptr<TListingNotes> notes_;
     QPointer<TRecordingWindow> recording_;
+    // The listing reads the counts as the recorder wrote them.
+    bool recorderCount_ = false;
+    bool running_ = false;
+    // The record a Display is asked to show, and the last one hidden.
+    std::optional<std::pair<std::int64_t, std::size_t>> watched_;
+    std::optional<std::pair<std::int64_t, std::size_t>> hiddenAsked_;
+    // The file in which the Recording window found 8-bit counts.
+    QString eightBitFile_;
     QPointer<TColourLegend> legend_;
 };
 

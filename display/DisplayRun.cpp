@@ -176,6 +176,8 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
                 if (targets.Observer)
                     targets.Observer->RecordShown({place, index, header, cursor, line,
                                                    DeliveredFrom(chunk, cursor, read.Delivered)});
+            } else if (targets.Observer) {
+                targets.Observer->RecordHidden({place, index, header, typeShown, sizeShown});
             }
             if (IsAudioOrVideo(header.Type))
                 cursor += header.Size;

@@ -169,11 +169,13 @@ TEST(RunProgressWindow, CancelEndsALongRunWithWhatItShowed)
     for (const char* count : {"10000", "2147483647"}) {
         SCOPED_TRACE(count);
         TWindow window;
-        TCanceller canceller(window.Form, [](const QProgressDialog&) { return true; });
+        // Once the first chunk is read: the dialog may show while it is read.
+        TCanceller canceller(window.Form, [](const QProgressDialog& dialog) {
+            return dialog.labelText().startsWith(QStringLiteral("Chunk 2 of 10000"));
+        });
         window.Run(stream.Name(), count, "<0");
 
         ASSERT_TRUE(canceller.Seen) << "no progress dialog showed";
-        EXPECT_EQ(canceller.Seen->Label, "Chunk 2 of 10000");
         EXPECT_EQ(canceller.Seen->Maximum, Chunks);
         EXPECT_EQ(canceller.Seen->Title, ProgramTitle());
         EXPECT_TRUE(canceller.Seen->Modal);
