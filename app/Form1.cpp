@@ -1,41 +1,36 @@
 #include "Form1.h"
 
-#include "AsideRead.h"
 #include "ColourLegend.h"
 #include "FieldHelp.h"
+#include "FileChoice.h"
 #include "FocusFrameStyle.h"
 #include "FormGeometry.h"
 #include "FormKeys.h"
 #include "LabelBinding.h"
 #include "ListedRecords.h"
 #include "ListingFind.h"
+#include "ListingLooks.h"
+#include "ListingMenu.h"
 #include "ListingNotes.h"
 #include "ListingNotice.h"
 #include "ListingView.h"
 #include "MessageBoxes.h"
 #include "PublishingMessages.h"
+#include "RecordingLink.h"
 #include "RecordingWindow.h"
 #include "RichEditBinding.h"
 #include "RunProgressDialog.h"
-#include "analysis/StreamEnds.h"
 #include "base/Exceptions.h"
 #include "base/IntegerText.h"
 #include "display/DisplayRun.h"
-#include "stream/RecordingFiles.h"
 
 #include "ui_form1.h"
 
-#include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
 #include <QShortcut>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -78,9 +73,30 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
     find_ = std::make_unique<TListingFind>(*this, *ui_->RichEdit1);
     listing_ = std::make_unique<TListingView>(*ui_->RichEdit1, DesignFontHeight);
     notice_ = new TListingNotice(ui_->FormClient);
+    recording_ = std::make_unique<TRecordingLink>(
+        *this, TRecordingLink::TActions{
+                   .FileName = [this] { return ui_->StreamFileEdit->text(); },
+                   .SetFileName = [this](const QString& file) { SetStreamFile(file); },
+                   .DisplayChunk =
+                       [this](std::int64_t chunk, std::optional<std::size_t> record) {
+                           DisplayChunk(chunk, record);
+                       },
+                   .DisplayChunks = [this](std::int64_t first,
+                                           std::int64_t count) { DisplayChunks(first, count); },
+                   .EightBitCounts =
+                       [this](const QString& file) {
+                           eightBitFile_ = file;
+                           if (file == ui_->StreamFileEdit->text() && !recorderCount_)
+                               notes_->Listed(TListedRecords(false), std::nullopt, true);
+                       },
+               });
     notes_ = std::make_unique<TListingNotes>(
-        *notice_, TListingNotes::TActions{.RecorderCount = [this](bool on) { ReadCounts(on); },
-                                          .ShowHidden = [this] { ShowHiddenRecord(); }});
+        *notice_,
+        TListingNotes::TFilters{ui_->AudioCheck, ui_->VideoCheck, ui_->UnknownCheck, ui_->SizeEdit},
+        TListingNotes::TActions{
+            .RecorderCount = [this](bool on) { ReadCounts(on); },
+            .Display = [this](std::int64_t chunk,
+                              std::size_t record) { DisplayChunk(chunk, record); }});
     keys_ = std::make_unique<TFormKeys>(
         TFormKeys::TFields{ui_->StreamFileEdit, ui_->OffsetEdit, ui_->ChunksEdit, ui_->SizeEdit,
                            ui_->AudioCheck, ui_->VideoCheck, ui_->UnknownCheck, ui_->LineBreakCheck,
@@ -176,35 +192,16 @@ void TForm1::ConvertBtnClick()
             options);
     } catch (const EOutOfResources& error) {
         // The box keeps its designed text; where the view filled is said below.
-        const std::string details =
-            listed->LastChunk()
-                ? "The view filled in chunk " + std::to_string(*listed->LastChunk()) +
-                      ": the lines before it are listed. Display fewer chunks, or from a later "
-                      "Offset, to see the rest."
-                : std::string();
-        ShowStandardError(boxes_, ProgramTitle(), error, details);
+        ShowStandardError(boxes_, ProgramTitle(), error, ViewFilledText(*listed));
     } catch (const std::exception& error) {
         ShowStandardError(boxes_, ProgramTitle(), error);
     }
     // The file is looked into aside, as the run read it.
-    std::optional<std::int64_t> series3;
-    if (listed->ChunksShown() > 0 && listed->Chunks().front().Number > 0)
-        if (const auto master = ReadAsideFor<std::optional<TChunkAt>>(
-                *this,
-                [name = settings.FileName, chunk = listed->Chunks().front().Number] {
-                    return Series3MasterOf(name, chunk);
-                },
-                progressDelay_);
-            master && *master)
-            series3 = (*master)->Number;
-    const auto chunksHeld = [this, name = settings.FileName] {
-        return ReadAsideFor<std::optional<std::int64_t>>(
-                   *this, [name] { return FindStreamEnds(name).Chunks; }, progressDelay_)
-            .value_or(std::nullopt);
-    };
+    const auto series3 = Series3Behind(*this, settings.FileName, *listed, progressDelay_);
     notes_->Listed(*listed, series3, eightBitFile_ == ui_->StreamFileEdit->text());
     notice_->Place(*ui_->FirstBytesLabel, *ui_->RichEdit1);
-    listing_->Listed(std::move(listed), settings, series3, chunksHeld);
+    listing_->Listed(std::move(listed), settings, series3,
+                     ChunksHeldAside(*this, settings.FileName, progressDelay_));
     running_ = false;
 }
 
@@ -212,38 +209,6 @@ void TForm1::ReadCounts(bool asRecorded)
 {
     recorderCount_ = asRecorded;
     ConvertBtnClick();
-}
-
-void TForm1::ShowHiddenRecord()
-{
-    if (!hiddenAsked_)
-        return;
-    const auto [chunk, record] = *hiddenAsked_;
-    if (const auto& hidden = listing_->Hidden()) {
-        if (hidden->ByType)
-            (hidden->Type == AudioType   ? ui_->AudioCheck
-             : hidden->Type == VideoType ? ui_->VideoCheck
-                                         : ui_->UnknownCheck)
-                ->setChecked(true);
-        if (hidden->BySize)
-            ui_->SizeEdit->setText(QStringLiteral("*"));
-    }
-    DisplayChunk(chunk, record);
-}
-
-QString TForm1::NoticeText() const
-{
-    return notice_->Text();
-}
-
-QString TForm1::NoticeOffer() const
-{
-    return notice_->Offer();
-}
-
-void TForm1::TakeNoticeOffer()
-{
-    notice_->Take();
 }
 
 QString TForm1::EmptyViewHint() const
@@ -293,13 +258,7 @@ void TForm1::SetStreamFile(const QString& fileName)
 
 void TForm1::ChooseStreamFile()
 {
-    // "TiVo recordings (*.ty *.ty+ *.tmf);;All files (*)"
-    QStringList globs;
-    for (const TRecordingEnding& ending : RecordingEndings)
-        globs << QStringLiteral("*") + QLatin1String(ending.Ending.data(), ending.Ending.size());
-    const QString fileName = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open stream file"), QFileInfo(ui_->StreamFileEdit->text()).path(),
-        QStringLiteral("TiVo recordings (%1);;All files (*)").arg(globs.join(QLatin1Char(' '))));
+    const QString fileName = AskStreamFile(*this, ui_->StreamFileEdit->text());
     if (!fileName.isEmpty())
         OpenAndDisplay(fileName);
 }
@@ -310,20 +269,15 @@ void TForm1::OpenAndDisplay(const QString& fileName)
     ConvertBtnClick();
 }
 
-bool TForm1::TakeFileDrop(QEvent* event)
+bool TForm1::TakeDrop(QEvent* event)
 {
-    auto* drop =
-        static_cast<QDropEvent*>(event); // QDragEnterEvent and QDragMoveEvent are drops too
-    const QList<QUrl> urls = drop->mimeData()->urls();
-    if (urls.isEmpty() || !urls.front().isLocalFile())
-        return false;
-    drop->acceptProposedAction();
-    if (event->type() == QEvent::Drop) {
+    const std::optional<QString> file = TakeFileDrop(*event);
+    if (file && event->type() == QEvent::Drop) {
         // Displayed once the drop is done: the source's drag ends first.
-        SetStreamFile(urls.front().toLocalFile());
+        SetStreamFile(*file);
         QTimer::singleShot(0, this, &TForm1::ConvertBtnClick);
     }
-    return true;
+    return file.has_value();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -341,7 +295,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-        if (TakeFileDrop(event))
+        if (TakeDrop(event))
             return true;
         break;
     default: break;
@@ -399,41 +353,7 @@ bool TForm1::FindInListing(const QString& text, bool hex, bool backward)
 
 TRecordingWindow& TForm1::ShowRecording()
 {
-    if (!recording_) {
-        recording_ = new TRecordingWindow(this);
-        connect(recording_, &TRecordingWindow::ProblemChosen, this,
-                [this](const QString& file, qint64 chunk, std::optional<std::size_t> record) {
-                    DisplayRecordingFile(file);
-                    DisplayChunk(chunk, record);
-                });
-        connect(recording_, &TRecordingWindow::EightBitCountsFound, this,
-                [this](const QString& file) {
-                    eightBitFile_ = file;
-                    if (file == ui_->StreamFileEdit->text() && !recorderCount_)
-                        notes_->Listed(TListedRecords(false), std::nullopt, true);
-                });
-        connect(recording_, &TRecordingWindow::ChunksChosen, this,
-                [this](const QString& file, qint64 first, qint64 count) {
-                    DisplayRecordingFile(file);
-                    DisplayChunks(first, count);
-                });
-    }
-    recording_->Show(ui_->StreamFileEdit->text());
-    recording_->show();
-    recording_->raise();
-    recording_->activateWindow();
-    return *recording_;
-}
-
-// What the Recording window chooses lies in its own file: the file field is
-// set back to it when it names another, and the Recording window says so.
-void TForm1::DisplayRecordingFile(const QString& fileName)
-{
-    if (ui_->StreamFileEdit->text() == fileName)
-        return;
-    SetStreamFile(fileName);
-    if (recording_)
-        recording_->Say(QStringLiteral("Stream filename set back to %1.").arg(fileName));
+    return recording_->Show();
 }
 
 void TForm1::DisplayChunks(std::int64_t first, std::int64_t count)
@@ -452,29 +372,19 @@ void TForm1::DisplayChunk(std::int64_t chunk, std::optional<std::size_t> record)
     if (!record)
         return;
     listing_->ShowRecord(chunk, *record);
-    if (const auto& hidden = listing_->Hidden()) {
-        hiddenAsked_.emplace(chunk, *record);
+    if (const auto& hidden = listing_->Hidden())
         notes_->Hidden(chunk, *record, *hidden);
-    }
 }
 
 void TForm1::ShowListingMenu(const QPoint& at)
 {
-    QMenu* menu = ui_->RichEdit1->createStandardContextMenu(at);
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Find...\tCtrl+F"), find_.get(), &TListingFind::Open);
-    menu->addAction(QStringLiteral("Go to chunk...\tCtrl+G"), this, &TForm1::GoToChunk);
-    menu->addAction(QStringLiteral("Recording overview...\tCtrl+I"), this,
-                    [this] { ShowRecording(); });
-    menu->addAction(QStringLiteral("Colour legend"), this, &TForm1::ShowColourLegend);
-    QAction* counts = menu->addAction(QStringLiteral("Record counts as the recorder wrote them"));
-    counts->setCheckable(true);
-    counts->setChecked(recorderCount_);
-    counts->setToolTip(QStringLiteral("Byte 0 alone where bit 7 of byte 3 is clear, as the first "
-                                      "recorders wrote them; else bytes 0-1"));
-    connect(counts, &QAction::toggled, this, &TForm1::ReadCounts);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(ui_->RichEdit1->viewport()->mapToGlobal(at));
+    ravelin::ShowListingMenu(*ui_->RichEdit1, at,
+                             {.Find = [this] { find_->Open(); },
+                              .GoTo = [this] { GoToChunk(); },
+                              .Recording = [this] { ShowRecording(); },
+                              .Legend = [this] { ShowColourLegend(); },
+                              .RecorderCounts = recorderCount_,
+                              .ReadCounts = [this](bool on) { ReadCounts(on); }});
 }
 
 void TForm1::ShowColourLegend()

@@ -32,6 +32,7 @@ class TListingNotes;
 class TListingNotice;
 class TListingView;
 class TMessageBoxes;
+class TRecordingLink;
 class TRecordingWindow;
 
 // The one window. Its controls come from form1.ui under their object names
@@ -83,10 +84,8 @@ public:
     QString LineDetails(int line) const;
     // Why the view is empty after a run, when it is.
     QString EmptyViewHint() const;
-    // What the bar beside the listing says, and its offer (tests).
-    QString NoticeText() const;
-    QString NoticeOffer() const;
-    void TakeNoticeOffer();
+    // The bar beside the listing (tests).
+    TListingNotice& Notice() const { return *notice_; }
     // The colour legend, made when first asked for (the listing's menu).
     void ShowColourLegend();
     // What Ctrl+G was told, and who asks in the dialog's place (tests).
@@ -102,12 +101,10 @@ protected:
 
 private:
     void ApplyDesignFonts();
-    bool TakeFileDrop(QEvent* event);
+    bool TakeDrop(QEvent* event);
     void ChooseStreamFile();
     void OpenAndDisplay(const QString& fileName);
-    void DisplayRecordingFile(const QString& fileName);
     void ReadCounts(bool asRecorded);
-    void ShowHiddenRecord();
     void ShowListingMenu(const QPoint& at);
 
     std::unique_ptr<Ui::Form1> ui_;
@@ -122,13 +119,12 @@ private:
     std::unique_ptr<TFormKeys> keys_;
     TListingNotice* notice_ = nullptr;
     std::unique_ptr<TListingNotes> notes_;
-    QPointer<TRecordingWindow> recording_;
+    std::unique_ptr<TRecordingLink> recording_;
     // The listing reads the counts as the recorder wrote them.
     bool recorderCount_ = false;
     bool running_ = false;
-    // The record a Display is asked to show, and the last one hidden.
+    // The record a Display is asked to show.
     std::optional<std::pair<std::int64_t, std::size_t>> watched_;
-    std::optional<std::pair<std::int64_t, std::size_t>> hiddenAsked_;
     // The file in which the Recording window found 8-bit counts.
     QString eightBitFile_;
     QPointer<TColourLegend> legend_;

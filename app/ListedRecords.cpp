@@ -69,6 +69,15 @@ std::optional<std::int32_t> TListedRecords::LineOf(std::int64_t chunk, std::size
     return at->Line;
 }
 
+std::string ViewFilledText(const TListedRecords& listed)
+{
+    if (!listed.LastChunk())
+        return {};
+    return "The view filled in chunk " + std::to_string(*listed.LastChunk()) +
+           ": the lines before it are listed. Display fewer chunks, or from a later Offset, to "
+           "see the rest.";
+}
+
 std::string DescribeLine(const TListedLine& line)
 {
     std::string text = "chunk " + std::to_string(line.Chunk) + ", record " +

@@ -90,6 +90,10 @@ private:
     std::optional<std::int64_t> lastChunk_;
 };
 
+// Where the view filled, below the box's designed text: empty when no
+// chunk was shown.
+std::string ViewFilledText(const TListedRecords& listed);
+
 // The details of a listing line as its tooltip gives them.
 std::string DescribeLine(const TListedLine& line);
 

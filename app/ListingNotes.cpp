@@ -5,6 +5,9 @@
 #include "stream/Chunk.h"
 #include "stream/RecordTypes.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
+
 #include <algorithm>
 #include <string>
 
@@ -32,8 +35,8 @@ QString CheckFor(std::uint8_t type)
 
 } // namespace
 
-TListingNotes::TListingNotes(TListingNotice& bar, TActions actions)
-    : bar_(bar), actions_(std::move(actions))
+TListingNotes::TListingNotes(TListingNotice& bar, TFilters filters, TActions actions)
+    : bar_(bar), filters_(filters), actions_(std::move(actions))
 {
 }
 
@@ -88,7 +91,16 @@ void TListingNotes::Hidden(std::int64_t chunk, std::size_t record, const THidden
                  .arg(chunk)
                  .arg(QString::fromStdString(HexLiteral(hidden.Type)),
                       by.join(QStringLiteral(", and "))),
-             QStringLiteral("Show it"), actions_.ShowHidden);
+             QStringLiteral("Show it"), [this, chunk, record, hidden] {
+                 if (hidden.ByType)
+                     (hidden.Type == AudioType   ? filters_.Audio
+                      : hidden.Type == VideoType ? filters_.Video
+                                                 : filters_.Unknown)
+                         ->setChecked(true);
+                 if (hidden.BySize)
+                     filters_.Size->setText(QStringLiteral("*"));
+                 actions_.Display(chunk, record);
+             });
 }
 
 void TListingNotes::Say(const QString& text)

@@ -9,6 +9,9 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
+class QLineEdit;
+
 namespace ravelin {
 
 class TListingNotice;
@@ -20,12 +23,19 @@ class TListingNotice;
 // (with the filter undone one click away).
 class TListingNotes {
 public:
+    // The filters a hidden record's offer undoes.
+    struct TFilters {
+        QAbstractButton* Audio;
+        QAbstractButton* Video;
+        QAbstractButton* Unknown;
+        QLineEdit* Size;
+    };
     struct TActions {
         std::function<void(bool on)> RecorderCount; // read the counts so, and display again
-        std::function<void()> ShowHidden;           // undo what hides the record, and display
+        std::function<void(std::int64_t chunk, std::size_t record)> Display;
     };
 
-    TListingNotes(TListingNotice& bar, TActions actions);
+    TListingNotes(TListingNotice& bar, TFilters filters, TActions actions);
 
     // After a run: series3, the Series 3 master the listed chunks lie behind;
     // eightBitFound, the Recording window found chunks of 8-bit counts in
@@ -38,6 +48,7 @@ public:
 
 private:
     TListingNotice& bar_;
+    TFilters filters_;
     TActions actions_;
 };
 
