@@ -49,7 +49,7 @@ std::optional<TFileByte> LocateFileByte(std::string_view fileName, std::int64_t 
     if (!stream)
         return std::nullopt;
     const TQueuedChunk read = stream->Next(0);
-    if (read.Read.Error != 0)
+    if (read.Read.Error != 0 || read.Read.Delivered == 0)
         return std::nullopt;
     const std::uint32_t count = read.Read.Delivered < RecordTableOffset ? 0
                                 : recorderCount ? RecorderRecordCount(read.Chunk)

@@ -70,7 +70,9 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
 {
     ui_->setupUi(this);
     geometry_ = std::make_unique<TFormGeometry>(*this, *ui_->RichEdit1, *ui_->FormClient);
-    find_ = std::make_unique<TListingFind>(*this, *ui_->RichEdit1);
+    find_ = std::make_unique<TListingFind>(
+        *this, *ui_->RichEdit1,
+        [this](const QList<QTextEdit::ExtraSelection>& found) { listing_->ShowFound(found); });
     listing_ = std::make_unique<TListingView>(*ui_->RichEdit1, DesignFontHeight);
     notice_ = new TListingNotice(ui_->FormClient);
     recording_ = std::make_unique<TRecordingLink>(

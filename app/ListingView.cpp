@@ -49,6 +49,8 @@ void TListingView::Listed(std::unique_ptr<TListedRecords> listed, const TDisplay
                           const std::function<std::optional<std::int64_t>()>& chunksHeld)
 {
     listed_ = std::move(listed);
+    mark_.clear();
+    found_.clear();
     // The run's last span stays neither selected nor in sight: the view
     // opens at the listing's first line.
     edit_.setTextCursor(QTextCursor(edit_.document()));
@@ -74,6 +76,12 @@ QString TListingView::LineDetails(int line) const
 QString TListingView::EmptyViewHint() const
 {
     return edit_.placeholderText();
+}
+
+void TListingView::ShowFound(const QList<QTextEdit::ExtraSelection>& found)
+{
+    found_ = found;
+    edit_.setExtraSelections(mark_ + found_);
 }
 
 bool TListingView::IsListed(std::int64_t chunk, std::size_t record) const
@@ -108,7 +116,8 @@ void TListingView::PlaceCaretOnLine(int line)
     mark.cursor = caret;
     mark.format.setBackground(QColor(0xff, 0xf2, 0xa8));
     mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-    edit_.setExtraSelections({mark});
+    mark_ = {mark};
+    edit_.setExtraSelections(mark_ + found_);
     edit_.setFocus();
 }
 

@@ -4,6 +4,7 @@
 #include "display/DisplaySettings.h"
 
 #include <QString>
+#include <QTextEdit>
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,8 @@ public:
     // The record's line in view with the caret on it and marked, where the
     // last run listed it.
     void ShowRecord(std::int64_t chunk, std::size_t record);
+    // The find's matches in sight, marked beside the record's mark.
+    void ShowFound(const QList<QTextEdit::ExtraSelection>& found);
     // An event of the edit's viewport: a line's details as its tooltip, and
     // Ctrl+wheel zooming; false for any other.
     bool TakeViewportEvent(QEvent& event);
@@ -64,6 +67,8 @@ private:
     std::optional<std::int64_t> labelsChunk_; // the chunk the labels show
     int listedRevision_ = -1;                 // the document's, when listed_ was made
     int zoomSteps_ = 0;
+    QList<QTextEdit::ExtraSelection> mark_;  // the record put under the caret
+    QList<QTextEdit::ExtraSelection> found_; // the find's
 };
 
 } // namespace ravelin
