@@ -1,5 +1,6 @@
 #include "Listing.h"
 
+#include "analysis/StreamEnds.h"
 #include "base/ErrorText.h"
 #include "base/Exceptions.h"
 #include "base/WriteAll.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
 
 #include <unistd.h>
 
@@ -166,6 +168,50 @@ private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// A chunk behind a Series 3 master holds transport-stream fragments, which
+// may happen to read as a table (a count of 256 is common): the listing
+// says so once, on standard error, after the lines. The first such chunk
+// listed with records is noted here, and looked up once the run is over.
+class TSeries3Note final : public TDisplayObserver {
+public:
+    explicit TSeries3Note(TDisplayObserver* inner) : inner_(inner) {}
+
+    void ChunkShown(const TChunkShown& chunk) override
+    {
+        if (!listed_ && chunk.Place.Number > 0 && chunk.RecordCount > 0 &&
+            chunk.RecordCount <= MaxRecordCount)
+            listed_ = chunk.Place.Number;
+        if (inner_)
+            inner_->ChunkShown(chunk);
+    }
+    void RecordShown(const TRecordShown& record) override
+    {
+        if (inner_)
+            inner_->RecordShown(record);
+    }
+    void ChunkEnded() override
+    {
+        if (inner_)
+            inner_->ChunkEnded();
+    }
+
+    // The note, when the listed chunk lies behind a Series 3 master.
+    std::optional<std::string> Note(std::string_view fileName) const
+    {
+        const auto master = listed_ ? Series3MasterOf(fileName, *listed_) : std::nullopt;
+        if (!master)
+            return std::nullopt;
+        return "chunk " + std::to_string(*listed_) + " lies behind the Series 3 master chunk " +
+               std::to_string(master->Number) +
+               ": its bytes are transport-stream fragments, and the records listed of it are "
+               "no records";
+    }
+
+private:
+    TDisplayObserver* inner_;
+    std::optional<std::int64_t> listed_;
+};
+
 // The option that gave the run a field's text.
 std::string_view OptionOf(std::optional<TNumericField> field) noexcept
 {
@@ -234,6 +280,8 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
     TTerminalPacing pacing(terminal, observer);
     if (::isatty(outFd) == 1)
         observer = &pacing;
+    TSeries3Note series3(observer);
+    observer = &series3;
     TRunOptions run = options.Run;
     if (options.Settings.FileName == "-")
         run.InputDescriptor = STDIN_FILENO;
@@ -268,6 +316,8 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
         return ReportOutputFailure(terminal.Out().Error(), errFd);
     if (messages.Shown())
         return ExitFileOrOutput;
+    if (const auto note = series3.Note(options.Settings.FileName))
+        WriteAll(errFd, ErrorLine(*note), StopAsked);
     if (code != ExitListed && !error.empty())
         WriteAll(errFd, ErrorLine(error), StopAsked);
     return code;
