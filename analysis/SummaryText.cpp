@@ -42,8 +42,9 @@ std::string ArchiveLines(const TArchiveContents& archive)
     return text;
 }
 
-// "problems  4: file-cut 1, zero-chunk 3", or why none are named.
-std::string ProblemsLine(const TStreamSummary& summary)
+// "problems  4: file-cut 1, zero-chunk 3", or why none are named; with
+// kindsOwnLines, a line of its own for each kind, under the total.
+std::string ProblemsLine(const TStreamSummary& summary, bool kindsOwnLines)
 {
     std::int64_t problems = 0;
     std::string byKind;
@@ -52,8 +53,12 @@ std::string ProblemsLine(const TStreamSummary& summary)
         if (count == 0)
             continue;
         problems += count;
-        byKind += byKind.empty() ? ": " : ", ";
-        byKind += std::string(problem.Name) + " " + std::to_string(count);
+        if (kindsOwnLines)
+            byKind +=
+                Format("\n          %-22s %9" PRId64, std::string(problem.Name).c_str(), count);
+        else
+            byKind += (byKind.empty() ? ": " : ", ") + std::string(problem.Name) + " " +
+                      std::to_string(count);
     }
     // Nothing from a Series 3 master on was judged, so nothing there is
     // called sound.
@@ -108,7 +113,7 @@ std::string SummaryText(const TStreamSummary& summary, TSummaryOrder order)
                        std::string(type.Kind.Name()).c_str(), type.Records, type.Bytes) +
                 std::string(type.Name) + "\n";
 
-    const std::string problems = ProblemsLine(summary);
+    const std::string problems = ProblemsLine(summary, order == TSummaryOrder::ProblemsFirst);
     if (order == TSummaryOrder::ProblemsFirst)
         return problems + "\n" + text;
     return text + "\n" + problems;

@@ -47,6 +47,10 @@ void TListingNotes::Listed(const TListedRecords& listed, std::optional<std::int6
     const auto behind = std::find_if(chunks.begin(), chunks.end(), [&](const TListedChunk& c) {
         return series3 && c.Number > *series3 && c.Records > 0;
     });
+    // Fragments have no count of either width: nothing is offered for them.
+    const bool fragments = std::any_of(chunks.begin(), chunks.end(), [&](const TListedChunk& c) {
+        return series3 && c.Number > *series3;
+    });
     if (behind != chunks.end()) {
         bar_.Say(QStringLiteral("Chunk %1 lies behind the Series 3 master chunk %2: its bytes are "
                                 "transport-stream fragments that happen to read as a table of %3 "
@@ -60,7 +64,9 @@ void TListingNotes::Listed(const TListedRecords& listed, std::optional<std::int6
         bar_.Say(text, QStringLiteral("Read the recorder's counts"),
                  [this] { actions_.RecorderCount(true); });
     };
-    if (listed.RecorderCounts()) {
+    if (fragments) {
+        bar_.Clear();
+    } else if (listed.RecorderCounts()) {
         bar_.Say(QStringLiteral("Record counts as the recorder wrote them: byte 0 alone where bit "
                                 "7 of byte 3 is clear, else bytes 0-1."),
                  QStringLiteral("Read bytes 0-1"), [this] { actions_.RecorderCount(false); });

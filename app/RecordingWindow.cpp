@@ -106,9 +106,6 @@ TRecordingWindow::TRecordingWindow(QWidget* parent)
     split_->addWidget(summary_);
     split_->addWidget(problemsPane);
     split_->setStretchFactor(1, 1);
-    const int summaryWidth =
-        summary_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * SummaryColumns + 24;
-    split_->setSizes({summaryWidth, PreferredSize.width() - summaryWidth});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -145,7 +142,14 @@ void TRecordingWindow::showEvent(QShowEvent* event)
 {
     if (!placed_) {
         placed_ = true;
+        // The problems take the larger part, unless the user left it otherwise.
+        const int summaryWidth =
+            summary_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * SummaryColumns + 24;
         place_.Restore(*this, *split_, PreferredSize, parentWidget());
+        if (!place_.HasSplitter()) {
+            const int left = std::min(summaryWidth, width() * 2 / 5);
+            split_->setSizes({left, width() - left});
+        }
         QTimer::singleShot(0, this, [this] { TRememberedPlace::KeepOnScreen(*this); });
     }
     QWidget::showEvent(event);

@@ -58,6 +58,12 @@ void TRememberedPlace::KeepOnScreen(QWidget& window)
     window.move(kept.topLeft());
 }
 
+bool TRememberedPlace::HasSplitter() const
+{
+    QSettings settings = Settings();
+    return settings.contains(group_ + QStringLiteral("/splitter"));
+}
+
 void TRememberedPlace::Save(const QWidget& window, const QSplitter& split) const
 {
     QSettings settings = Settings();

@@ -24,6 +24,8 @@ public:
     // Once shown, as its frame is known: moved and shrunk to stay on screen.
     static void KeepOnScreen(QWidget& window);
     void Save(const QWidget& window, const QSplitter& split) const;
+    // Whether a splitter was kept from an earlier session.
+    bool HasSplitter() const;
 
 private:
     QString group_;

@@ -57,9 +57,13 @@ TEST_F(OverviewTest, TheVerdictComesFirstThenTheProblemsByKindTheSummaryAndTheMa
     EXPECT_EQ(overview.HeadlineText(), "Damaged: 4 problems of 4 kinds in 6 chunks");
     EXPECT_TRUE(overview.windowTitle().endsWith(QString::fromStdString(stream_->Name())));
     // The problems by kind lead the summary, before its type rows.
-    EXPECT_TRUE(overview.SummaryText().startsWith(
-        "problems  4: file-cut 1, table-too-large 1, zero-chunk 1, unknown-type 1\n\n"
-        "chunks    6 (1 master, 1 cut, 3 with 8-bit counts)\n"))
+    EXPECT_TRUE(overview.SummaryText().startsWith("problems  4\n"
+                                                  "          file-cut                       1\n"
+                                                  "          table-too-large                1\n"
+                                                  "          zero-chunk                     1\n"
+                                                  "          unknown-type                   1\n\n"
+                                                  "chunks    6 (1 master, 1 cut, 3 with 8-bit "
+                                                  "counts)\n"))
         << overview.SummaryText().toStdString();
 
     // A kind a row in the problem table's order, its occurrences beneath.
