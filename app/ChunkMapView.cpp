@@ -45,9 +45,14 @@ TChunkMapView::TChunkMapView(QWidget* parent) : QWidget(parent)
     setMinimumHeight(minimumSizeHint().height());
 }
 
-void TChunkMapView::SetMap(TChunkMap map)
+void TChunkMapView::SetMap(TChunkMap map, std::optional<std::int64_t> expectedChunks)
 {
     map_ = std::move(map);
+    shownBins_ = map_.Bins.size();
+    if (expectedChunks && *expectedChunks > 0)
+        shownBins_ = std::max(shownBins_,
+                              static_cast<std::size_t>((*expectedChunks + map_.ChunksPerBin - 1) /
+                                                       map_.ChunksPerBin));
     timeline_ = TMapTimeline(map_);
     update();
 }
@@ -61,13 +66,16 @@ QRect TChunkMapView::BarRect() const
 std::optional<TMapColumn> TChunkMapView::ColumnAt(int x) const
 {
     const QRect bar = BarRect();
-    const std::size_t bins = map_.Bins.size();
+    const std::size_t bins = std::max(shownBins_, map_.Bins.size());
     if (bins == 0 || x < bar.left() || x > bar.right())
         return std::nullopt;
     const auto column = static_cast<std::size_t>(x - bar.left());
     const auto columns = static_cast<std::size_t>(bar.width());
     TMapColumn shown{column * bins / columns, (column + 1) * bins / columns};
-    shown.End = std::max(shown.End, shown.First + 1);
+    shown.End = std::min(std::max(shown.End, shown.First + 1), map_.Bins.size());
+    // Past what the walk has reached so far: nothing yet.
+    if (shown.First >= shown.End)
+        return std::nullopt;
     return shown;
 }
 
@@ -158,7 +166,7 @@ void TChunkMapView::paintEvent(QPaintEvent*)
     for (int x = bar.left(); x <= bar.right(); ++x) {
         const auto column = ColumnAt(x);
         if (!column)
-            break;
+            continue;
         std::optional<TChunkClass> mark;
         for (std::size_t i = column->First; i < column->End; ++i)
             if (map_.Bins[i].Chunks > 0)
@@ -177,7 +185,7 @@ void TChunkMapView::PaintAxis(QPainter& painter, const QRect& bar)
 {
     if (map_.Bins.empty())
         return;
-    const std::size_t bins = map_.Bins.size();
+    const std::size_t bins = std::max(shownBins_, map_.Bins.size());
     const auto columns = static_cast<std::size_t>(bar.width());
     for (const TPtsJump& jump : timeline_.Jumps()) {
         const int x = bar.left() + static_cast<int>(jump.Bin * columns / bins);

@@ -34,7 +34,9 @@ class TChunkMapView final : public QWidget {
 public:
     explicit TChunkMapView(QWidget* parent = nullptr);
 
-    void SetMap(TChunkMap map);
+    // expectedChunks: while a walk goes on, the chunks the file holds, so
+    // that the map keeps the scale it will have and fills from the left.
+    void SetMap(TChunkMap map, std::optional<std::int64_t> expectedChunks = std::nullopt);
     const TChunkMap& Map() const noexcept { return map_; }
 
     // What the pointer at x names, as its tooltip shows it.
@@ -67,6 +69,7 @@ private:
     void PaintAxis(QPainter& painter, const QRect& bar);
 
     TChunkMap map_;
+    std::size_t shownBins_ = 0; // the map's, or as many as the chunks expected take
     TMapTimeline timeline_{map_};
 };
 

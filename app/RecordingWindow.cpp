@@ -240,7 +240,7 @@ void TRecordingWindow::Poll()
 
 void TRecordingWindow::Take(TOverviewSnapshot snapshot)
 {
-    map_->SetMap(std::move(snapshot.Map));
+    map_->SetMap(std::move(snapshot.Map), walk_ ? walk_->Progress().Held : std::nullopt);
     const std::size_t kinds = static_cast<std::size_t>(problems_->rowCount());
     problems_->Add(std::move(snapshot.Problems), snapshot.ProblemCounts);
     if (static_cast<std::size_t>(problems_->rowCount()) != kinds)
