@@ -13,6 +13,8 @@ namespace ravelin {
 // a chunk: the chunk's own problems, then its records'.
 enum class TProblemKind : std::uint8_t {
     FileCut,
+    FileShrank,
+    StreamEmpty,
     ReadError,
     ArchiveDamaged,
     TableTooLarge,
@@ -35,10 +37,20 @@ struct TProblemEntry {
     std::string_view Meaning; // what it means for a recording
 };
 
-inline constexpr std::array<TProblemEntry, 10> ProblemTable{{
+inline constexpr std::array<TProblemEntry, 12> ProblemTable{{
     {TProblemKind::FileCut, "file-cut", TProblemPlace::Chunk, "the stream ends inside this chunk",
      "the recording was cut short, by an interrupted copy or a full disk; what the last chunk "
      "held past the end is lost"},
+    {TProblemKind::FileShrank, "file-shrank", TProblemPlace::Chunk,
+     "the file became shorter while it was walked: a read met its end before what was read of it, "
+     "or before what it held when it was opened; told at the chunk the walk was reading, with the "
+     "sizes and the chunk the stream now ends in",
+     "the file was cut while it was read, by a copy, a recorder or a tool writing it: the "
+     "recording is not there past its new end, and what was read of the part cut off is gone"},
+    {TProblemKind::StreamEmpty, "stream-empty", TProblemPlace::Chunk,
+     "the file, standard input or the archive's .ty parts hold no byte",
+     "nothing was recorded or copied: a copy that made the file and wrote nothing, or not the "
+     "file meant"},
     {TProblemKind::ReadError, "read-error", TProblemPlace::Chunk,
      "reading the stream failed inside this chunk (an input/output error, not its end)",
      "the disk or the copy fails here: this chunk and all that follows were not read, and the "
@@ -72,8 +84,9 @@ inline constexpr std::array<TProblemEntry, 10> ProblemTable{{
      "the sizes in the table no longer locate the payloads: from this record on, the chunk's "
      "audio and video cannot be trusted"},
     {TProblemKind::PesHeaderMissing, "pes-header-missing", TProblemPlace::Record,
-     "a record of a subtype whose payload is a PES header (see Record types) that does not "
-     "begin 00 00 01 with a stream id (E0-EF video, C0-DF MPEG audio, BD AC-3 audio)",
+     "a record of a subtype whose payload is a PES header (see Record types) in which no 00 00 "
+     "01 with a stream id (E0-EF video, C0-DF MPEG audio, BD AC-3 audio) starts at any of the "
+     "first five bytes, where players look for it",
      "the table and the payloads disagree: the frames this header announces lose their "
      "timestamp, and players drop or misplace them"},
     {TProblemKind::UnknownType, "unknown-type", TProblemPlace::Record,

@@ -29,6 +29,8 @@ TRecordingWalk WalkRecording(const TWalkRequest& request, TStreamObserver& obser
     walk.Summary = summary.Summary();
     if (const TArchiveContents* archive = stream.Archive())
         walk.Summary.Archive = *archive;
+    if (walk.End.Stopped)
+        walk.Summary.StoppedAt = walk.FirstChunk + walk.End.Chunks;
     walk.BytesRead = stream.BytesRead();
     walk.ChunksHeld = stream.ChunksHeld();
     return walk;

@@ -48,6 +48,9 @@ struct TStreamSummary {
     std::array<std::int64_t, ProblemTable.size()> Problems{};
     // Where reading failed, when it did: the stream was not read to its end.
     std::optional<TProblem> ReadFailure;
+    // The chunk a stop (Ctrl-C, a kill, Cancel) ended the walk at, when one
+    // did: the figures are of the chunks before it.
+    std::optional<std::int64_t> StoppedAt;
     // The first Series 3 master chunk, when there was one.
     std::optional<std::int64_t> Series3Chunk;
     // A .tmf archive's members, which the walk's source knows, not the walk.

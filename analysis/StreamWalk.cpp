@@ -81,7 +81,7 @@ public:
             const bool media = IsAudioOrVideo(record.Header.Type);
             if (media)
                 record.Pts = RecordPts(
-                    record.Header, Delivered(cursor, AudioPesSearch - 1 + PesHeaderWithPtsBytes));
+                    record.Header, Delivered(cursor, PesStartSearch - 1 + PesHeaderWithPtsBytes));
             observer_.RecordFound(record);
 
             if (media && !overrun &&
@@ -149,19 +149,19 @@ private:
                    "), not the video record of subtype 0x07 that starts the sequence header");
     }
 
+    // A PES-header record's start code may stand at any of the payload's
+    // first five bytes; judged only where the chunk delivered the bytes
+    // that could hold it.
     void CheckPesHeader(const TRecordFacts& record)
     {
         const TRecordHeader& header = record.Header;
         if (!IsPesHeaderRecord(header.Type, header.Subtype))
             return;
-        // The start code and stream id, or as much of them as the payload has.
-        const std::size_t wanted = std::min<std::size_t>(4, header.Size);
+        const std::size_t wanted = std::min<std::size_t>(PesStartBytes, header.Size);
         const auto start = Delivered(record.Cursor, wanted);
-        if (start.size() < wanted)
+        if (start.size() < wanted || FindPesStart(header, start))
             return;
         const TStreamIds ids = PesStreamIds(header);
-        if (BeginsPesHeader(start, ids))
-            return;
         const std::string what = std::string(FindRecordType(header.Type)->Name) + " subtype " +
                                  HexLiteral(header.Subtype) + " payload ";
         std::string wantedText = "00 00 01 and a stream id " + HexBytes(std::span(&ids.First, 1));
@@ -173,7 +173,7 @@ private:
                              wantedText);
         else
             ReportRecord(record, TProblemKind::PesHeaderMissing,
-                         what + "begins " + HexBytes(start) + ", not " + wantedText);
+                         what + "begins " + HexBytes(start.first(4)) + ", not " + wantedText);
     }
 
     void Report(TProblemKind kind, std::string detail)
@@ -214,6 +214,34 @@ void ReportReadError(const TChunkRead& read, const TChunkPlace& place, TStreamOb
     problem.Detail = std::string(std::strerror(read.Error)) + " after " +
                      Number(static_cast<std::int64_t>(read.Delivered)) + " of the chunk's " +
                      Number(ChunkBytes) + " bytes";
+    observer.ProblemFound(problem);
+}
+
+// A file cut under the walk is told at the chunk whose read met its new end,
+// after what the read still brought of it.
+void ReportShrink(const TChunkRead::TShrink& shrink, const TChunkPlace& place,
+                  TStreamObserver& observer)
+{
+    TProblem problem;
+    problem.Kind = TProblemKind::FileShrank;
+    problem.Chunk = place.Number;
+    problem.FileOffset = place.FileOffsetAt();
+    const std::int64_t end = shrink.StreamEnd;
+    problem.Detail = ShrinkText(shrink) + ": the stream now ends " +
+                     (end <= 0                ? std::string("before its first chunk")
+                      : end % ChunkBytes == 0 ? "after chunk " + Number(end / ChunkBytes - 1)
+                                              : "inside chunk " + Number(end / ChunkBytes));
+    observer.ProblemFound(problem);
+}
+
+// A stream with no byte at all is told at its first chunk, which it lacks.
+void ReportEmpty(const TChunkPlace& place, TStreamObserver& observer)
+{
+    TProblem problem;
+    problem.Kind = TProblemKind::StreamEmpty;
+    problem.Chunk = place.Number;
+    problem.FileOffset = place.FileOffsetAt();
+    problem.Detail = "the stream holds no byte";
     observer.ProblemFound(problem);
 }
 
@@ -308,6 +336,10 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
             break;
         }
         if (read.Delivered == 0) {
+            if (read.Shrank)
+                ReportShrink(*read.Shrank, place, observer);
+            else if (walked == 0 && stream.StreamLength() == 0)
+                ReportEmpty(place, observer);
             end.StreamEnded = true;
             break;
         }
@@ -319,6 +351,12 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
                                       : AnalyseChunk(chunk, place, read.Delivered, observer);
         if (facts.Series3 && !end.Series3Master)
             end.Series3Master = TChunkAt{facts.Number, facts.FileOffset};
+        if (read.Shrank) {
+            ReportShrink(*read.Shrank, place, observer);
+            ++walked;
+            end.StreamEnded = true;
+            break;
+        }
         // A cut chunk ends the stream.
         if (read.Delivered < ChunkSize) {
             ++walked;
@@ -328,6 +366,7 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
     }
     if (const TArchiveContents* archive = stream.Archive(); archive && end.StreamEnded)
         ReportArchiveDamage(*archive, archive->StreamLength(), observer);
+    end.StreamLength = stream.StreamLength();
     return end;
 }
 

@@ -16,10 +16,9 @@ namespace ravelin {
 // facts, its problems, then each record the listing would show with its
 // decoded timestamp and PTS, and the record's problems. Nothing outside the
 // delivered bytes is read. The problems are those of the problem table
-// (analysis/Problems.h) but read-error and archive-damaged, which the walk
-// tells. A PES-header record whose first payload bytes lie past the
-// delivered ones is not judged: the cut or the overrun says why. Returns the
-// chunk's facts, as told.
+// (analysis/Problems.h) but read-error, archive-damaged, file-shrank and stream-empty, which the
+// walk tells. A PES-header record whose first payload bytes lie past the delivered ones is not
+// judged: the cut or the overrun says why. Returns the chunk's facts, as told.
 TChunkFacts AnalyseChunk(const TChunk& chunk, const TChunkPlace& place, std::size_t delivered,
                          TStreamObserver& observer);
 // Chunk `number` of a .ty file.
@@ -44,15 +43,20 @@ struct TWalkEnd {
     // The run's progress hook ended it (Ctrl-C, Cancel) before the chunk
     // being read, or during a wait for a pipe's data.
     bool Stopped = false;
+    // The bytes of the whole stream, where known once the walk ended (the
+    // stream source's StreamLength).
+    std::optional<std::int64_t> StreamLength;
 };
 
 // Walks the run's chunks from a stream that is open and started, in order:
 // `count` chunks, or every chunk to the end of the stream when there is no
 // count. The walk ends at the end of the stream, where a read failed (told
-// as a read-error problem of that chunk, which is not walked), and where
-// the run's progress hook stopped it, before the chunk being read. At the
-// end of a .tmf archive's stream, damage to the archive is told as an
-// archive-damaged problem.
+// as a read-error problem of that chunk, which is not walked), where the
+// file turned out shorter than it was (file-shrank, at the chunk whose read
+// met the new end), and where the run's progress hook stopped it, before
+// the chunk being read. A stream that holds no byte is told as
+// stream-empty at its first chunk. At the end of a .tmf archive's stream,
+// damage to the archive is told as an archive-damaged problem.
 TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
                     TStreamObserver& observer);
 

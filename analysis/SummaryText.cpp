@@ -69,6 +69,10 @@ std::string ProblemsLine(const TStreamSummary& summary, bool kindsOwnLines)
         return "problems  " + (problems == 0 ? std::string("none") : std::to_string(problems)) +
                " before chunk " + std::to_string(*series3) + ", the Series 3 master" + byKind +
                "\n";
+    if (summary.StoppedAt || summary.ReadFailure)
+        // What was not read holds problems of its own, which no one knows.
+        return "problems  " + (problems == 0 ? std::string("none") : std::to_string(problems)) +
+               " in the part read" + byKind + "\n";
     return problems == 0 ? "problems  none\n"
                          : "problems  " + std::to_string(problems) + byKind + "\n";
 }
@@ -93,6 +97,9 @@ std::string SummaryText(const TStreamSummary& summary, TSummaryOrder order)
         text += Format("read      not to the end: chunk %" PRId64 " (file offset %" PRId64 "): ",
                        failure->Chunk, failure->FileOffset) +
                 failure->Detail + "\n";
+    if (const auto& stopped = summary.StoppedAt)
+        text += Format("read      stopped at chunk %" PRId64 ": the figures are of the part read\n",
+                       *stopped);
     text += Format("records   %" PRId64 "\n", summary.Records);
     if (const auto duration = summary.DurationSeconds())
         text += Format("duration  %.3f s, from the %s PTS\n", *duration,

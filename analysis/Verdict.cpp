@@ -1,5 +1,7 @@
 #include "Verdict.h"
 
+#include "stream/Chunk.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -32,6 +34,8 @@ TVerdict JudgeRecording(const TRecordingWalk& walk)
     verdict.FirstChunk = walk.FirstChunk;
     verdict.Chunks = end.Chunks;
     verdict.ChunksHeld = walk.ChunksHeld;
+    verdict.StreamLength = end.StreamLength;
+    verdict.StreamEnded = end.StreamEnded;
     verdict.Problems = walk.Summary.Problems;
     verdict.Series3Master = end.Series3Master;
     if (end.ReadError != 0) {
@@ -41,10 +45,10 @@ TVerdict JudgeRecording(const TRecordingWalk& walk)
         verdict.Kind = TVerdictKind::Stopped;
     } else if (end.Series3Master) {
         verdict.Kind = TVerdictKind::NotJudged;
+    } else if (verdict.Problems[static_cast<std::size_t>(TProblemKind::StreamEmpty)] > 0) {
+        verdict.Kind = TVerdictKind::Empty;
     } else if (end.Chunks == 0) {
-        verdict.Kind = end.StreamEnded && walk.BytesRead == 0 && walk.FirstChunk == 0
-                           ? TVerdictKind::Empty
-                           : TVerdictKind::NothingRead;
+        verdict.Kind = TVerdictKind::NothingRead;
     } else {
         verdict.Kind = verdict.ProblemTotal() > 0 ? TVerdictKind::Damaged : TVerdictKind::Sound;
     }
@@ -68,11 +72,18 @@ std::string VerdictText(const TVerdict& verdict)
         return std::to_string(problems) + (problems == 1 ? " problem" : " problems");
     }
     case TVerdictKind::NotJudged: return "the Series 3 layout, not judged";
-    case TVerdictKind::Empty: return "empty: it holds no chunk";
-    case TVerdictKind::NothingRead:
-        return verdict.ChunksHeld && *verdict.ChunksHeld == 0 && verdict.FirstChunk > 0
-                   ? "no chunk at offset " + std::to_string(verdict.FirstChunk)
-                   : std::string("no chunk read");
+    case TVerdictKind::Empty: return "empty: the stream holds no byte";
+    case TVerdictKind::NothingRead: {
+        if (!verdict.StreamEnded)
+            return "no chunk read: the count is 0";
+        std::string text = "no chunk at offset " + std::to_string(verdict.FirstChunk);
+        if (const auto length = verdict.StreamLength) {
+            const std::int64_t chunks = (*length + ChunkBytes - 1) / ChunkBytes;
+            text +=
+                ": the file holds " + std::to_string(chunks) + (chunks == 1 ? " chunk" : " chunks");
+        }
+        return text;
+    }
     case TVerdictKind::Stopped:
         return "stopped at chunk " + std::to_string(verdict.FirstChunk + verdict.Chunks);
     case TVerdictKind::NotOpened: return "could not be opened: " + verdict.Reason;

@@ -46,7 +46,8 @@ inline constexpr std::array<TVerdictEntry, 9> VerdictTable{{
     {TVerdictKind::NotJudged, "not-judged", ExitNotJudged,
      "the stream has the Series 3 layout: its chunks hold transport-stream fragments, not record "
      "tables"},
-    {TVerdictKind::Empty, "empty", ExitProblems, "the file or standard input holds no byte"},
+    {TVerdictKind::Empty, "empty", ExitProblems,
+     "the file or standard input holds no byte (a stream-empty problem)"},
     {TVerdictKind::NothingRead, "nothing-read", ExitFileOrOutput,
      "no chunk was read: the offset lies past the end of the stream, or the count is 0"},
     {TVerdictKind::Stopped, "stopped", ExitBySignal,
@@ -74,8 +75,11 @@ struct TVerdict {
     std::string Reason;
     std::int64_t FirstChunk = 0; // the chunk the walk began at
     std::int64_t Chunks = 0;     // chunks walked
-    // The chunks the file holds from the offset on, where known.
+    // The chunks the file holds from the offset on, and the bytes of its
+    // whole stream, where known.
     std::optional<std::int64_t> ChunksHeld;
+    std::optional<std::int64_t> StreamLength;
+    bool StreamEnded = false; // the walk met the stream's end
     std::array<std::int64_t, ProblemTable.size()> Problems{};
     std::optional<TChunkAt> Series3Master;
 
@@ -91,7 +95,8 @@ TVerdict NoRecordingsVerdict(std::string reason);
 
 // The verdict as a walk over several files ends each file with it, after
 // "NAME: ": "sound", "3 problems", "could not be opened: No such file or
-// directory", "the Series 3 layout, not judged", "stopped at chunk 8001".
+// directory", "the Series 3 layout, not judged", "stopped at chunk 8001",
+// "no chunk at offset 99: the file holds 12 chunks".
 std::string VerdictText(const TVerdict& verdict);
 
 // The exit status of a run over files with these verdicts, the worst

@@ -210,10 +210,11 @@ field does: ">000000000016" is ">0000000000", every size above 0.
 
 Exit status:
   0    the listing, check or summary was printed, and --check found nothing
-  1    FILE could not be opened or read to its end, or standard output
-       could not be written (each says why; a closed pipe ends the listing
-       quietly); of several files, any one, and the others are still
-       walked; this wins over 3 and 4
+  1    FILE could not be opened or read to its end (a failed read, a file
+       that shrank while it was read), --check or --summary found no chunk
+       at the offset, or standard output could not be written (each says
+       why; a closed pipe ends the listing quietly); of several files, any
+       one, and the others are still walked; this wins over 3 and 4
   2    a bad option, or a number that is not a valid integer value
   3    --check reported problems (in any of the files)
   4    a stream has the Series 3 layout, whose chunks hold transport-stream

@@ -136,9 +136,13 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
             targets.Messages.ShowReadFailure(settings.FileName, std::strerror(read.Error));
             break;
         }
-        // At the end of the file there is nothing more to show.
-        if (read.Delivered < RecordTableOffset)
+        // At the end of the file there is nothing more to show; a file that
+        // became shorter than it was says so, after what it still held.
+        if (read.Delivered < RecordTableOffset) {
+            if (read.Shrank)
+                targets.Messages.ShowReadFailure(settings.FileName, ShrinkText(*read.Shrank));
             break;
+        }
 
         const std::uint32_t recordCount =
             options.RecorderCount ? RecorderRecordCount(chunk) : RecordCount(chunk);
@@ -188,6 +192,10 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
         if (targets.Observer)
             targets.Observer->ChunkEnded();
         ++chunkCounter_;
+        if (read.Shrank) {
+            targets.Messages.ShowReadFailure(settings.FileName, ShrinkText(*read.Shrank));
+            break;
+        }
     }
     return chunkCounter_;
 }

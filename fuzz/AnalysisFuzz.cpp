@@ -124,7 +124,19 @@ public:
                                     problem.FileOffset, 0, problem.Detail);
             return;
         }
-        Require(!archiveDamaged_);
+        Require(!archiveDamaged_ && !empty_);
+        // An empty stream is told at its first chunk, which it lacks, and
+        // ends the walk; a file in memory cannot shrink.
+        if (problem.Kind == TProblemKind::StreamEmpty) {
+            Require(Chunks == 0 && problem.Chunk == nextChunk_ && !problem.Detail.empty());
+            empty_ = true;
+            ++Problems[static_cast<std::size_t>(problem.Kind)];
+            if (keepEvents_)
+                Events.emplace_back(2 + static_cast<int>(problem.Kind), problem.Chunk,
+                                    problem.FileOffset, 0, problem.Detail);
+            return;
+        }
+        Require(problem.Kind != TProblemKind::FileShrank);
         Require(Chunks > 0 && problem.Chunk == chunk_.Number);
         Require(problem.FileOffset == chunk_.FileOffset);
         Require(!problem.Detail.empty());
@@ -194,6 +206,7 @@ private:
     bool recordsSeen_ = false;
     bool cutSeen_ = false;
     bool archiveDamaged_ = false;
+    bool empty_ = false;
     std::int64_t lastFileOffset_ = -1;
     int lastChunkProblem_ = -1;
     std::int64_t cursor_ = 0;

@@ -17,6 +17,7 @@
 
 #include "generator/StreamGenerator.h"
 #include "generator/TmfArchive.h"
+#include "stream/TarArchive.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -135,10 +137,23 @@ int main(int argc, char** argv)
     archived.MediaChunks = 2;
     const TTmfOptions members{2 * ChunkBytes};
     const std::vector<std::uint8_t> archive = GenerateTmfArchive(archived, members);
-    for (const auto& [name, settings] :
-         {std::pair{"archive.tmf", walkFile}, {"archive-pipe.tmf", walkPipe}})
+    // The same with the second part's size 2^63 - 1, in GNU's base-256
+    // form: more than an archive holds, so no sum may be made of it.
+    std::vector<std::uint8_t> oversized = archive;
+    const auto second =
+        static_cast<std::size_t>(TmfFileOffset(members, 2 * ChunkBytes)) - TarBlockSize;
+    const std::array<std::uint8_t, 12> largest{0x80, 0,    0,    0,    0x7F, 0xFF,
+                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::copy(largest.begin(), largest.end(),
+              oversized.begin() + static_cast<std::ptrdiff_t>(second + TarSizeField.At));
+    SealTarHeader(std::span<std::uint8_t, TarBlockSize>(oversized.data() + second, TarBlockSize));
+    for (const auto& [name, settings, bytes] :
+         {std::tuple{"archive.tmf", walkFile, &archive},
+          {"archive-pipe.tmf", walkPipe, &archive},
+          {"archive-oversized.tmf", walkFile, &oversized},
+          {"archive-oversized-pipe.tmf", walkPipe, &oversized}})
         written &= Write(out / "analysis" / name,
-                         fuzz::Framed(settings, fuzz::FramedStream(archive, 4352)));
+                         fuzz::Framed(settings, fuzz::FramedStream(*bytes, 4352)));
     for (const auto& [name, stream] : streams) {
         written &= Write(out / "display_run" / (name + ".ty"), Seed(fuzz::ListEverything, stream));
         if (name == AdversarialKindName(TAdversarialKind::EmptyTable))

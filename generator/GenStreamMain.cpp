@@ -44,6 +44,7 @@ enum class TOption {
     NoMaster,
     EarlySeries,
     EightBitCounts,
+    PesOffset,
     Series3,
     Tmf,
     MemberBytes,
@@ -51,7 +52,7 @@ enum class TOption {
     Version,
 };
 
-constexpr std::array<TOptionSpec, 14> OptionSpecs{{
+constexpr std::array<TOptionSpec, 15> OptionSpecs{{
     OptionSpec(TOption::Output, 'o', "output", true),
     OptionSpec(TOption::Seed, '\0', "seed", true),
     OptionSpec(TOption::Chunks, '\0', "chunks", true),
@@ -61,6 +62,7 @@ constexpr std::array<TOptionSpec, 14> OptionSpecs{{
     OptionSpec(TOption::NoMaster, '\0', "no-master", false),
     OptionSpec(TOption::EarlySeries, '\0', "early-series", false),
     OptionSpec(TOption::EightBitCounts, '\0', "eight-bit-counts", false),
+    OptionSpec(TOption::PesOffset, '\0', "pes-offset", true),
     OptionSpec(TOption::Series3, '\0', "series3", false),
     OptionSpec(TOption::Tmf, '\0', "tmf", false),
     OptionSpec(TOption::MemberBytes, '\0', "member-bytes", true),
@@ -100,6 +102,8 @@ void PrintUsage(std::FILE* to)
                "                        each frame's record, as DirecTV recorders write it\n"
                "  --early-series        pictures open with a PES-header record (subtype 6)\n"
                "  --eight-bit-counts    the first recorders' chunks: the count in byte 0 alone\n"
+               "  --pes-offset N        every PES header N bytes (0-4) into its payload,\n"
+               "                        behind FF bytes\n"
                "  --series3             the Series 3 layout: a master chunk of version 3, then\n"
                "                        chunks of transport-stream packets, not record tables\n"
                "  --tmf                 a .tmf archive: showing.xml, then the stream in .ty\n"
@@ -226,6 +230,11 @@ std::optional<std::string> ReadRequest(std::span<const std::string_view> args, T
             break;
         case TOption::EightBitCounts:
             options.EightBitCounts = true;
+            realisticOption = true;
+            break;
+        case TOption::PesOffset:
+            error = ReadNumber(argument, 4, number);
+            options.PesOffset = static_cast<std::size_t>(number);
             realisticOption = true;
             break;
         case TOption::Series3:

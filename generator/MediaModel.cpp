@@ -35,6 +35,7 @@ std::uint8_t OddParity(std::uint8_t character)
 
 TMediaModel::TMediaModel(const TStreamOptions& options, TRandom& random)
     : random_(random), audio_(options.Audio), early_(options.EarlySeries),
+      pesOffset_(std::min<std::size_t>(options.PesOffset, PesStartSearch - 1)),
       start_(std::uint64_t{random.Range(3600, 7200)} * 1'000'000'000)
 {
 }
@@ -79,6 +80,11 @@ void TMediaModel::AddInline(std::uint8_t type, std::uint64_t time, std::uint8_t 
     unit.Data1 = data1;
 }
 
+void TMediaModel::AddPesLead(std::vector<std::uint8_t>& to) const
+{
+    to.insert(to.end(), pesOffset_, 0xFF);
+}
+
 void TMediaModel::AddFiller(std::vector<std::uint8_t>& to, std::size_t count)
 {
     const std::size_t at = to.size();
@@ -116,11 +122,14 @@ void TMediaModel::AddPicture(std::uint64_t time)
                                          : random_.Range(6'000, 11'000);
     if (early_) {
         TUnit& pes = NewUnit(VideoType, VideoPesSubtype, time);
+        AddPesLead(pes.Payload);
         AppendPesHeader(pes.Payload, FirstVideoStreamId, 0, pts, 7);
     }
     const auto withPes = [&](TUnit& unit) {
-        if (!early_)
-            AppendPesHeader(unit.Payload, FirstVideoStreamId, 0, pts, 7);
+        if (early_)
+            return;
+        AddPesLead(unit.Payload);
+        AppendPesHeader(unit.Payload, FirstVideoStreamId, 0, pts, 7);
     };
     std::uint8_t pictureSubtype = codingType == 2 ? PPictureSubtype : BPictureSubtype;
     if (codingType == 1) {
@@ -147,6 +156,7 @@ void TMediaModel::AddAudioFrame(std::uint64_t time)
     if (audio_ == TAudioKind::Mpeg) {
         // Stand-alone recorders: the PES header alone, then the frame.
         TUnit& pes = NewUnit(AudioType, AudioPesSubtype, time);
+        AddPesLead(pes.Payload);
         AppendPesHeader(pes.Payload, FirstAudioStreamId, MpegAudioFrameSize + 10, pts, 7);
         TUnit& frame = NewUnit(AudioType, MpegDataSubtype, time);
         Append(frame.Payload, {0xFF, 0xFD, 0xA4, 0x04}); // Layer II, 192 kbit/s, 48 kHz
@@ -155,12 +165,14 @@ void TMediaModel::AddAudioFrame(std::uint64_t time)
     } else if (audio_ == TAudioKind::DirecTvMpeg) {
         // The PES header and the frame in one record.
         TUnit& frame = NewUnit(AudioType, AudioPesSubtype, time);
+        AddPesLead(frame.Payload);
         AppendMpeg1PesHeader(frame.Payload, FirstAudioStreamId, MpegAudioFrameSize + 5, pts);
         Append(frame.Payload, {0xFF, 0xFD, 0xA4, 0x04}); // Layer II, 192 kbit/s, 48 kHz
         AddFiller(frame.Payload, MpegAudioFrameSize - 4);
         frame.Cuttable = true;
     } else {
         TUnit& frame = NewUnit(AudioType, Ac3Subtype, time);
+        AddPesLead(frame.Payload);
         AppendPesHeader(frame.Payload, PrivateStream1Id, Ac3FrameSize + 8, pts, 5);
         Append(frame.Payload, SilentAc3Frame(random_));
         frame.Cuttable = true;

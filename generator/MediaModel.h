@@ -40,10 +40,13 @@ private:
     void AddFiller(std::vector<std::uint8_t>& to, std::size_t count);
     void AddPicture(std::uint64_t time);
     void AddAudioFrame(std::uint64_t time);
+    // What stands in front of a PES header in its payload.
+    void AddPesLead(std::vector<std::uint8_t>& to) const;
 
     TRandom& random_;
     TAudioKind audio_;
     bool early_;
+    std::size_t pesOffset_;
     std::uint64_t start_;
     std::uint64_t picture_ = 0;
     std::uint64_t audioFrame_ = 0;

@@ -56,6 +56,10 @@ struct TStreamOptions {
     // The Series 3 layout: one master chunk whose bytes 4-7 are 3, then chunks
     // of transport-stream packets instead of record tables (Series3Chunks.h).
     bool Series3 = false;
+    // Every PES header this many bytes into its record's payload (0 to 4),
+    // behind FF bytes, as some recorders put them: players look for the
+    // start code at any of a payload's first five bytes.
+    std::size_t PesOffset = 0;
 };
 
 // File length of the stream these options give.

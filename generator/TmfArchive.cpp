@@ -55,13 +55,8 @@ THeader MemberHeader(std::string_view name, std::int64_t size)
     header[TarTypeAt] = '0';
     PutText(header, TarMagicField, std::string_view("ustar\0", 6));
     PutText(header, {263, 2}, "00"); // version
-    // The checksum adds the header's bytes, its own field counted as spaces.
-    std::fill_n(header.begin() + TarChecksumField.At, TarChecksumField.Length, ' ');
-    std::int64_t sum = 0;
-    for (const char c : header)
-        sum += static_cast<unsigned char>(c);
-    PutNumber(header, TarChecksumField.At, 7, sum);
-    header[TarChecksumField.At + 6] = '\0';
+    SealTarHeader(std::span<std::uint8_t, TarBlockSize>(
+        reinterpret_cast<std::uint8_t*>(header.data()), TarBlockSize));
     return header;
 }
 

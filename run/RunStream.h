@@ -40,6 +40,8 @@ public:
     std::int64_t BytesRead() const noexcept { return source_->BytesRead(); }
     // The chunks the file holds from the offset on; none for a pipe.
     std::optional<std::int64_t> ChunksHeld() const { return source_->ChunksHeld(); }
+    // The bytes of the whole stream, where known (TStreamSource::StreamLength).
+    std::optional<std::int64_t> StreamLength() const { return source_->StreamLength(); }
 
     TRunStream(std::unique_ptr<TRunControl> control, std::unique_ptr<TStreamSource> source);
 

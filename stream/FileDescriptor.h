@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <utility>
 
 #include <unistd.h>
@@ -29,5 +30,10 @@ private:
     int fd_;
     bool owned_;
 };
+
+// open(2) for a name of any length: one longer than PATH_MAX is opened a
+// folder at a time from where it starts. O_CLOEXEC is added; -1 and errno
+// as open(2) gives them.
+int OpenFile(const std::string& name, int flags) noexcept;
 
 } // namespace ravelin

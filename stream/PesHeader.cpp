@@ -50,16 +50,24 @@ std::optional<std::uint64_t> DecodePesPts(std::span<const std::uint8_t> bytes) n
     return std::nullopt;
 }
 
+std::optional<std::size_t> FindPesStart(const TRecordHeader& header,
+                                        std::span<const std::uint8_t> payload) noexcept
+{
+    const TStreamIds ids = PesStreamIds(header);
+    for (std::size_t at = 0; at < PesStartSearch && at < payload.size(); ++at)
+        if (BeginsPesHeader(payload.subspan(at), ids))
+            return at;
+    return std::nullopt;
+}
+
 std::optional<std::uint64_t> RecordPts(const TRecordHeader& header,
                                        std::span<const std::uint8_t> fromCursor) noexcept
 {
-    if (!IsAudioOrVideo(header.Type))
+    if (!MayCarryPts(header.Type, header.Subtype))
         return std::nullopt;
     const auto payload = fromCursor.first(std::min<std::size_t>(fromCursor.size(), header.Size));
-    const std::size_t starts = header.Type == AudioType ? AudioPesSearch : 1;
-    for (std::size_t at = 0; at < starts && at < payload.size(); ++at)
-        if (BeginsPesHeader(payload.subspan(at), PesStreamIds(header)))
-            return DecodePesPts(payload.subspan(at));
+    if (const auto at = FindPesStart(header, payload))
+        return DecodePesPts(payload.subspan(*at));
     return std::nullopt;
 }
 

@@ -43,8 +43,11 @@ inline constexpr std::uint8_t LastAudioStreamId = 0xDF;
 inline constexpr std::uint8_t FirstVideoStreamId = 0xE0;
 inline constexpr std::uint8_t LastVideoStreamId = 0xEF;
 inline constexpr std::uint8_t PrivateStream1Id = 0xBD;
-// An audio record's PES header may stand this far into its payload.
-inline constexpr std::size_t AudioPesSearch = 5;
+// A PES header may start at any of an audio or video payload's first five
+// bytes, as the demuxers that play these streams look for it.
+inline constexpr std::size_t PesStartSearch = 5;
+// The bytes that hold a PES header's start code wherever it may start.
+inline constexpr std::size_t PesStartBytes = PesStartSearch - 1 + 4;
 
 struct TStreamIds {
     std::uint8_t First;
@@ -78,11 +81,18 @@ struct TPesTimestamp {
 std::optional<TPesTimestamp> ReadPesTimestamp(std::span<const std::uint8_t> bytes) noexcept;
 std::optional<std::uint64_t> DecodePesPts(std::span<const std::uint8_t> bytes) noexcept;
 
-// The PTS of an audio or video record whose payload holds a PES header that
-// lies whole in the payload, as its size tells, and in the bytes the file
-// delivered: at its start for video, at one of its first five bytes for
-// audio (where FFmpeg's demuxer looks for it). fromCursor holds the chunk's
-// delivered bytes from the payload's start on. Other records have none.
+// Where the record's PES header starts in its payload: the first of the
+// payload's first PesStartSearch bytes at which 00 00 01 and one of the
+// record's stream ids (PesStreamIds) stand. payload holds the payload's
+// bytes, as many as the record's size and the delivered chunk hold.
+std::optional<std::size_t> FindPesStart(const TRecordHeader& header,
+                                        std::span<const std::uint8_t> payload) noexcept;
+
+// The PTS of an audio or video record whose payload may carry one
+// (MayCarryPts) and holds a PES header at one of its first five bytes
+// (FindPesStart) that lies whole in the payload, as its size tells, and in
+// the bytes the file delivered. fromCursor holds the chunk's delivered bytes
+// from the payload's start on. Other records have none.
 std::optional<std::uint64_t> RecordPts(const TRecordHeader& header,
                                        std::span<const std::uint8_t> fromCursor) noexcept;
 

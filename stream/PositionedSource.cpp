@@ -67,13 +67,18 @@ private:
 
 } // namespace
 
-std::unique_ptr<TPositionedSource>
-TPositionedSource::OpenArchive(TFileDescriptor fd, std::int64_t base, std::int64_t length)
+std::unique_ptr<TPositionedSource> TPositionedSource::OpenArchive(TFileDescriptor fd,
+                                                                  std::int64_t base,
+                                                                  std::int64_t length,
+                                                                  TSourceWait* wait)
 {
+    const int descriptor = fd.Get();
+    auto source = std::make_unique<TPositionedSource>(std::move(fd), base, 0);
+    source->fileHigh_ = base + length;
     TArchiveContents contents;
     TStreamMap map;
-    TArchiveScanner scanner(contents);
-    TPositionedArchiveInput input(fd.Get(), base, length);
+    TArchiveScanner scanner(contents, [&] { return !wait || wait->KeepWaiting(*source, 0); });
+    TPositionedArchiveInput input(descriptor, base, length);
     std::int64_t position = 0;
     while (const auto part = scanner.NextPart(input, position)) {
         const std::int64_t held =
@@ -87,12 +92,13 @@ TPositionedSource::OpenArchive(TFileDescriptor fd, std::int64_t base, std::int64
         position += part->Size;
         scanner.SkipPadding(input, position, *part);
     }
-    auto source = std::make_unique<TPositionedSource>(std::move(fd), base, map.Length());
+    source->length_ = map.Length();
     source->archive_ = std::move(contents);
     source->map_ = std::move(map);
     // Where reading a header failed, the stream is not at its end: the read
     // that reaches that point reports the failure.
     source->headerError_ = input.Error();
+    source->stopped_ = scanner.Stopped();
     return source;
 }
 
@@ -100,18 +106,48 @@ TChunkRead TPositionedSource::Read(std::int64_t index, TChunk& chunk)
 {
     const std::int64_t wanted = WantedOffset(index);
     if (index < 0)
-        return {0, wanted};
+        return ChunkRead(0, wanted);
     if (error_ != 0)
-        return {0, wanted, false, error_};
-    if (struct stat status{};
-        !archive_ && wanted + ChunkBytes > length_ && ::fstat(fd_.Get(), &status) == 0)
-        length_ = std::max<std::int64_t>(0, static_cast<std::int64_t>(status.st_size) - base_);
+        return ChunkRead(0, wanted, error_);
+    if (stopped_)
+        return StoppedRead(0, wanted);
+    std::optional<TChunkRead::TShrink> shrank;
+    if (!archive_ && wanted + ChunkBytes > length_)
+        shrank = Shrinking(-1);
+    // What the file is known to hold of the chunk.
+    const std::int64_t expected = std::clamp<std::int64_t>(length_ - wanted, 0, ChunkBytes);
     TFill read = ReadRepeated(index, chunk);
     CountRead(static_cast<std::int64_t>(read.Done));
     if (read.Error == 0 && headerError_ != 0 && read.Done < ChunkSize)
         read.Error = headerError_;
     error_ = read.Error;
-    return {read.Done, wanted, false, read.Error};
+    if (!shrank && read.Error == 0 && static_cast<std::int64_t>(read.Done) < expected)
+        shrank = Shrinking(wanted + static_cast<std::int64_t>(read.Done));
+    TChunkRead result = ChunkRead(read.Done, wanted, read.Error);
+    result.Shrank = shrank;
+    return result;
+}
+
+// A .ty file's length is asked again at the end known so far, as a
+// recording still being written grows; an archive does not grow. Either may
+// have been cut under the run: a size below the longest the file was seen
+// to be says so. streamEnd: where a read that ended early stopped.
+std::optional<TChunkRead::TShrink> TPositionedSource::Shrinking(std::int64_t streamEnd)
+{
+    struct stat status {};
+    if (::fstat(fd_.Get(), &status) != 0)
+        return std::nullopt;
+    const auto size = static_cast<std::int64_t>(status.st_size);
+    const std::int64_t was = fileHigh_;
+    fileHigh_ = std::max(fileHigh_, size);
+    if (!archive_)
+        length_ = std::max<std::int64_t>(0, size - base_);
+    if (size >= was)
+        return std::nullopt;
+    // An archive's stream now ends where its read did.
+    if (archive_)
+        length_ = std::clamp<std::int64_t>(streamEnd, 0, length_);
+    return TChunkRead::TShrink{was, size, length_};
 }
 
 std::optional<std::array<TChunkRead, 2>>
@@ -120,7 +156,7 @@ TPositionedSource::ReadTwoWhole(std::int64_t index, TChunk& first, TChunk& secon
     const std::int64_t wanted = WantedOffset(index);
     // The end of a file still being written is left to Read, which asks
     // again how long the file is; so is a failure, which Read reports.
-    if (index < 0 || error_ != 0 || wanted + 2 * ChunkBytes > length_)
+    if (index < 0 || error_ != 0 || stopped_ || wanted + 2 * ChunkBytes > length_)
         return std::nullopt;
     // In an archive, both must lie in one part.
     std::int64_t at = base_ + wanted;
@@ -140,8 +176,8 @@ TPositionedSource::ReadTwoWhole(std::int64_t index, TChunk& first, TChunk& secon
     if (got < static_cast<ssize_t>(2 * ChunkSize))
         return std::nullopt;
     CountRead(got);
-    return std::array<TChunkRead, 2>{TChunkRead{ChunkSize, wanted},
-                                     TChunkRead{ChunkSize, wanted + ChunkBytes}};
+    return std::array<TChunkRead, 2>{ChunkRead(ChunkSize, wanted),
+                                     ChunkRead(ChunkSize, wanted + ChunkBytes)};
 }
 
 std::optional<std::int64_t> TPositionedSource::ChunksHeld() const

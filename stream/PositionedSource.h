@@ -28,20 +28,23 @@ public:
     // base: where the stream starts in the file; length: the file's bytes
     // from there.
     TPositionedSource(TFileDescriptor fd, std::int64_t base, std::int64_t length) noexcept
-        : fd_(std::move(fd)), base_(base), length_(length)
+        : fd_(std::move(fd)), base_(base), length_(length), fileHigh_(base + length)
     {
     }
     // A .tmf archive (the file's bytes from base on, `length` of them, open
     // with one): the stream its parts hold, read where its headers put them,
     // positions counted from base. Its members are read at once, one header
     // each, and it does not grow.
+    // With a wait, it is asked now and then while the headers are read, and
+    // a stop ends the reading: every read of the source is then stopped too.
     static std::unique_ptr<TPositionedSource> OpenArchive(TFileDescriptor fd, std::int64_t base,
-                                                          std::int64_t length);
+                                                          std::int64_t length, TSourceWait* wait);
 
     TChunkRead Read(std::int64_t index, TChunk& chunk) override;
     std::optional<std::array<TChunkRead, 2>> ReadTwoWhole(std::int64_t index, TChunk& first,
                                                           TChunk& second) override;
     std::optional<std::int64_t> ChunksHeld() const override;
+    std::optional<std::int64_t> StreamLength() const override { return length_; }
     const TStreamMap* Map() const noexcept override { return archive_ ? &map_ : nullptr; }
     const TArchiveContents* Archive() const noexcept override
     {
@@ -50,14 +53,20 @@ public:
 
 private:
     TFill ReadRepeated(std::int64_t index, TChunk& chunk) noexcept;
+    // The file's size now, and whether it is less than it was.
+    std::optional<TChunkRead::TShrink> Shrinking(std::int64_t streamEnd);
     // Fills `into` from stream position `at` on.
     TFill ReadStream(std::int64_t at, std::span<std::uint8_t> into) noexcept;
 
     TFileDescriptor fd_;
     std::int64_t base_;
     std::int64_t length_; // of the stream
-    int error_ = 0;       // the first failed read's
-    int headerError_ = 0; // an archive's failed header read
+    // The longest the file was known to be, opened or read: a read that
+    // ends before it finds the file shrank.
+    std::int64_t fileHigh_;
+    int error_ = 0;        // the first failed read's
+    int headerError_ = 0;  // an archive's failed header read
+    bool stopped_ = false; // the reading of an archive's headers was stopped
     std::optional<TArchiveContents> archive_;
     TStreamMap map_; // an archive's
 };

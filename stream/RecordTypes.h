@@ -57,23 +57,27 @@ struct TRecordSubtype {
     // The payload begins with an MPEG PES header, and nothing else may stand
     // there.
     bool PesHeader = false;
+    // No PES header opens such a payload, so no PTS is taken from it, even
+    // where its bytes happen to look like one: continued data, and the
+    // picture and GOP headers that follow a sequence header's.
+    bool NoPts = false;
 };
 
 // The subtypes with a meaning of their own, by type and then subtype.
 inline constexpr std::array<TRecordSubtype, 13> RecordSubtypes{{
     {CaptionType, InlineSubtype, "two caption bytes inline, no payload"},
     {ExtendedDataType, InlineSubtype, "two data bytes inline, no payload"},
-    {AudioType, ContinuedSubtype, "continued data"},
+    {AudioType, ContinuedSubtype, "continued data", false, true},
     {AudioType, AudioPesSubtype, "an MPEG audio PES header", true},
     {AudioType, MpegDataSubtype, "MPEG audio data"},
     {AudioType, Ac3Subtype, "AC-3 audio behind its PES header", true},
-    {VideoType, ContinuedSubtype, "continued data"},
+    {VideoType, ContinuedSubtype, "continued data", false, true},
     {VideoType, VideoPesSubtype, "a video PES header alone (early recorders)", true},
     {VideoType, SequenceSubtype, "the start of an MPEG sequence header"},
-    {VideoType, IPictureSubtype, "an I-picture header"},
+    {VideoType, IPictureSubtype, "an I-picture header", false, true},
     {VideoType, PPictureSubtype, "a P-picture header"},
     {VideoType, BPictureSubtype, "a B-picture header"},
-    {VideoType, GopSubtype, "a GOP header"},
+    {VideoType, GopSubtype, "a GOP header", false, true},
 }};
 
 static_assert(std::is_sorted(RecordTypes.begin(), RecordTypes.end(),
@@ -96,14 +100,19 @@ inline constexpr auto AudioOrVideoTypes = [] {
         media[entry.Type] = entry.AudioOrVideo;
     return media;
 }();
-// Bit s: subtype s is a PES header alone.
-inline constexpr auto PesHeaderSubtypes = [] {
+// Bit s: subtype s has the property.
+template <typename TProperty> constexpr auto SubtypeMasks(TProperty property)
+{
     std::array<std::uint16_t, 256> masks{};
     for (const TRecordSubtype& entry : RecordSubtypes)
-        if (entry.PesHeader)
+        if (property(entry))
             masks[entry.Type] = static_cast<std::uint16_t>(masks[entry.Type] | 1u << entry.Subtype);
     return masks;
-}();
+}
+inline constexpr auto PesHeaderSubtypes =
+    SubtypeMasks([](const TRecordSubtype& entry) { return entry.PesHeader; });
+inline constexpr auto NoPtsSubtypes =
+    SubtypeMasks([](const TRecordSubtype& entry) { return entry.NoPts; });
 } // namespace detail
 
 // The type's entry, or none for a type no recorder writes.
@@ -125,6 +134,13 @@ constexpr bool IsAudioOrVideo(std::uint8_t type) noexcept
 constexpr bool IsPesHeaderRecord(std::uint8_t type, std::uint8_t subtype) noexcept
 {
     return (detail::PesHeaderSubtypes[type] >> (subtype & 0x0F)) & 1;
+}
+
+// Whether an audio or video record's payload may open with a PES header
+// that gives it a PTS.
+constexpr bool MayCarryPts(std::uint8_t type, std::uint8_t subtype) noexcept
+{
+    return IsAudioOrVideo(type) && !((detail::NoPtsSubtypes[type] >> (subtype & 0x0F)) & 1);
 }
 
 } // namespace ravelin

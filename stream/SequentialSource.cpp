@@ -59,7 +59,7 @@ TChunkRead TSequentialSource::Read(std::int64_t index, TChunk& chunk)
 {
     const std::int64_t wanted = WantedOffset(index);
     if (index < 0)
-        return {0, wanted};
+        return ChunkRead(0, wanted);
     if (!begun_) {
         Begin();
         SkipOffset();
@@ -76,10 +76,15 @@ TChunkRead TSequentialSource::Read(std::int64_t index, TChunk& chunk)
             delivered += got;
             ended_ = got < QuarterSize && !stopped_ && error_ == 0;
         }
+        if (ended_)
+            streamLength_ =
+                StartOffset() + ChunkBytes * pass + static_cast<std::int64_t>(delivered);
     }
     // When the end came before the wanted pass, nothing of the wanted chunk
     // arrived.
-    return {pass == index ? delivered : 0, wanted, stopped_, error_};
+    TChunkRead read = ChunkRead(pass == index ? delivered : 0, wanted, error_);
+    read.Stopped = stopped_;
+    return read;
 }
 
 // The first 512 bytes tell a .tmf archive from a .ty. What the first reads
@@ -122,6 +127,8 @@ void TSequentialSource::SkipOffset()
         ended_ = got == 0 && !stopped_ && error_ == 0;
         left -= static_cast<std::int64_t>(got);
     }
+    if (ended_)
+        streamLength_ = StartOffset() - left;
 }
 
 // Passes over the padding of the part read and reads headers on to the next

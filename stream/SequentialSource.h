@@ -29,6 +29,7 @@ public:
     ~TSequentialSource() override;
 
     TChunkRead Read(std::int64_t index, TChunk& chunk) override;
+    std::optional<std::int64_t> StreamLength() const override { return streamLength_; }
     const TStreamMap* Map() const noexcept override { return archive_ ? &map_ : nullptr; }
     const TArchiveContents* Archive() const noexcept override
     {
@@ -57,7 +58,8 @@ private:
     std::int64_t passes_ = 0; // the run's chunks read so far
     bool ended_ = false;
     bool stopped_ = false;
-    int error_ = 0; // the failed read's
+    int error_ = 0;                            // the failed read's
+    std::optional<std::int64_t> streamLength_; // once a read met the end
     // The first bytes, read to see whether they open an archive, and not
     // yet handed on.
     std::vector<std::uint8_t> pending_;

@@ -14,6 +14,12 @@
 #include <unistd.h>
 
 namespace ravelin {
+
+std::string ShrinkText(const TChunkRead::TShrink& shrink)
+{
+    return "the file shrank from " + std::to_string(shrink.FileWas) + " to " +
+           std::to_string(shrink.FileIs) + " bytes while it was read";
+}
 namespace {
 
 // A failed read here is found again by the stream's first read.
@@ -51,7 +57,7 @@ TOpenedSource Take(TFileDescriptor fd, int openError, TSourceWait* wait)
     const std::int64_t length =
         std::max<std::int64_t>(0, static_cast<std::int64_t>(status.st_size) - base);
     if (OpensArchiveAt(fd.Get(), base))
-        return {TPositionedSource::OpenArchive(std::move(fd), base, length)};
+        return {TPositionedSource::OpenArchive(std::move(fd), base, length, wait)};
     return {std::make_unique<TPositionedSource>(std::move(fd), base, length)};
 }
 
@@ -75,7 +81,7 @@ TOpenedSource OpenStreamSource(std::string_view fileName, TSourceWait* wait)
         return {nullptr, EINVAL};
     // With a wait the open never waits: a FIFO without a writer would
     // otherwise block here, where nothing can end the wait.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | (wait ? O_NONBLOCK : 0));
+    const int fd = OpenFile(name, O_RDONLY | (wait ? O_NONBLOCK : 0));
     return Take(TFileDescriptor(fd, true), errno, wait);
 }
 

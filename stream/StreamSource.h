@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ravelin {
@@ -28,7 +29,39 @@ struct TChunkRead {
     // the bytes before the failure: they are not the chunk, and the stream was
     // not read to its end. Every read after a failure fails alike.
     int Error = 0;
+    // The file became shorter while it was read: the read met its end before
+    // what was read of it, or what it held when it was opened. Delivered
+    // counts what it still holds of the chunk. Lengths are the file's, in
+    // bytes, and where the stream now ends.
+    struct TShrink {
+        std::int64_t FileWas = 0;
+        std::int64_t FileIs = 0;
+        std::int64_t StreamEnd = 0;
+    };
+    std::optional<TShrink> Shrank;
 };
+
+// What a read brought: `delivered` bytes of the chunk at streamOffset, and
+// the error number when it failed.
+constexpr TChunkRead ChunkRead(std::size_t delivered, std::int64_t streamOffset,
+                               int error = 0) noexcept
+{
+    TChunkRead read;
+    read.Delivered = delivered;
+    read.StreamOffset = streamOffset;
+    read.Error = error;
+    return read;
+}
+// A read a stop cut, with what it brought.
+constexpr TChunkRead StoppedRead(std::size_t delivered, std::int64_t streamOffset) noexcept
+{
+    TChunkRead read = ChunkRead(delivered, streamOffset);
+    read.Stopped = true;
+    return read;
+}
+
+// "the file shrank from 536870912 to 100000000 bytes while it was read"
+std::string ShrinkText(const TChunkRead::TShrink& shrink);
 
 class TStreamSource;
 
@@ -76,6 +109,9 @@ public:
     // The chunks the file holds from the offset on, a partial last one
     // counted: known for regular files, none for pipes, FIFOs and devices.
     virtual std::optional<std::int64_t> ChunksHeld() const { return std::nullopt; }
+    // The bytes of the whole stream, offset or not: known for regular files,
+    // and for the others once a read met their end.
+    virtual std::optional<std::int64_t> StreamLength() const { return std::nullopt; }
     // Where the stream's bytes lie in the file, as far as they were read:
     // none for a .ty file, whose chunk k lies at 131072 * k.
     virtual const TStreamMap* Map() const noexcept { return nullptr; }

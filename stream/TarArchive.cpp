@@ -133,6 +133,18 @@ std::int64_t TArchiveContents::StreamLength() const noexcept
     return length;
 }
 
+void SealTarHeader(std::span<std::uint8_t, TarBlockSize> header) noexcept
+{
+    const auto field = header.subspan(TarChecksumField.At, TarChecksumField.Length);
+    std::fill(field.begin(), field.end(), std::uint8_t{' '});
+    unsigned sum = 0;
+    for (const std::uint8_t byte : header)
+        sum += byte;
+    for (std::size_t i = 6; i-- > 0; sum >>= 3)
+        field[i] = static_cast<std::uint8_t>('0' + (sum & 7));
+    field[6] = 0;
+}
+
 bool OpensRecordingArchive(std::span<const std::uint8_t> firstBlock)
 {
     if (firstBlock.size() < TarBlockSize)
@@ -155,6 +167,10 @@ std::optional<TArchiveMember> TArchiveScanner::NextPart(TArchiveInput& input,
     for (;;) {
         if (contents_.Damage)
             return std::nullopt;
+        if (keepGoing_ && ++headers_ % StopCheckInterval == 0 && !keepGoing_()) {
+            stopped_ = true;
+            return std::nullopt;
+        }
         if (contents_.Members.size() >= MaxMembers) {
             Damaged(position, "more than " + std::to_string(MaxMembers) +
                                   " members: not the archive of a recording");
@@ -193,6 +209,12 @@ std::optional<TArchiveMember> TArchiveScanner::NextPart(TArchiveInput& input,
                                   ": its size field is not a number");
             return std::nullopt;
         }
+        // A size no archive can hold is damage, before any sum is made of it.
+        if (const std::int64_t size = nextSize_.value_or(*headerSize); size > MaxTarMemberSize) {
+            Damaged(headerAt, "the header at " + std::to_string(headerAt) + " gives a size of " +
+                                  std::to_string(size) + " bytes, more than an archive holds");
+            return std::nullopt;
+        }
         const char type = static_cast<char>(block[TarTypeAt]);
         TArchiveMember member;
         member.Name = nextName_.value_or(MemberName(block));
@@ -220,7 +242,11 @@ std::optional<TArchiveMember> TArchiveScanner::NextPart(TArchiveInput& input,
             if (type == 'L')
                 nextName_ = FieldText(meta);
             else if (type == 'x')
-                ReadPaxRecords(meta);
+                if (const auto wrong = ReadPaxRecords(meta)) {
+                    Damaged(headerAt,
+                            "the pax header at " + std::to_string(headerAt) + ": " + *wrong);
+                    return std::nullopt;
+                }
             continue;
         }
 
@@ -233,14 +259,19 @@ std::optional<TArchiveMember> TArchiveScanner::NextPart(TArchiveInput& input,
             contents_.Members.push_back(member);
             return member;
         }
-        const std::int64_t skipped = input.Skip(TarPadded(member.Size));
+        const std::int64_t padded = TarPadded(member.Size);
+        const std::int64_t skipped = input.Skip(padded);
         position += skipped;
         member.Held = std::min(member.Size, skipped);
         member.StreamOffset = streamLength_;
         contents_.Members.push_back(member);
-        if (skipped < member.Size) {
-            if (!input.Interrupted())
+        if (skipped < padded) {
+            if (input.Interrupted())
+                return std::nullopt;
+            if (skipped < member.Size)
                 PartCut(member, skipped);
+            else
+                PaddingCut(member);
             return std::nullopt;
         }
     }
@@ -262,7 +293,18 @@ bool TArchiveScanner::SkipPadding(TArchiveInput& input, std::int64_t& position,
     const std::int64_t padding = TarPadded(part.Size) - part.Size;
     const std::int64_t skipped = input.Skip(padding);
     position += skipped;
+    if (skipped < padding && !input.Interrupted())
+        PaddingCut(part);
     return skipped == padding;
+}
+
+// The archive ends where a member's data is whole but its padding is not:
+// tar calls it an unexpected end, and so it is, told where the data ends.
+void TArchiveScanner::PaddingCut(const TArchiveMember& member)
+{
+    Damaged(member.FileOffset + member.Size, "the archive ends inside the padding of member " +
+                                                 Quoted(member.Name) +
+                                                 ", after its data: the archive is cut short");
 }
 
 void TArchiveScanner::PartCut(const TArchiveMember& part, std::int64_t held)
@@ -278,44 +320,52 @@ void TArchiveScanner::PartCut(const TArchiveMember& part, std::int64_t held)
                                  " bytes: the archive is cut short");
 }
 
-// pax records: "<length> <key>=<value>\n", the length counting the whole
-// record. Only the name and the size matter here.
-void TArchiveScanner::ReadPaxRecords(std::span<const std::uint8_t> data)
+// pax records: "<length> <key>=<value>\n", the length in decimal counting
+// the whole record. Only the name and the size matter here; a record that is
+// not one, or a size that is not a number a member can have, is damage.
+std::optional<std::string> TArchiveScanner::ReadPaxRecords(std::span<const std::uint8_t> data)
 {
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     std::size_t at = 0;
     while (at < text.size()) {
+        const std::string where = "the record at byte " + std::to_string(at);
         const std::size_t space = text.find(' ', at);
-        if (space == std::string_view::npos)
-            return;
+        if (space == std::string_view::npos || space == at)
+            return where + " has no length";
         std::size_t length = 0;
         for (std::size_t i = at; i < space; ++i) {
-            if (text[i] < '0' || text[i] > '9' || length > text.size())
-                return;
+            if (text[i] < '0' || text[i] > '9')
+                return where + " has a length that is not a number";
+            if (length > text.size())
+                break;
             length = length * 10 + static_cast<std::size_t>(text[i] - '0');
         }
-        if (length <= space - at + 1 || at + length > text.size() || text[at + length - 1] != '\n')
-            return;
+        if (length <= space - at + 1 || length > text.size() - at || text[at + length - 1] != '\n')
+            return where + " does not end where its length says";
         const std::string_view record = text.substr(space + 1, at + length - space - 2);
         const std::size_t equals = record.find('=');
-        if (equals != std::string_view::npos) {
-            const std::string_view key = record.substr(0, equals);
-            const std::string_view value = record.substr(equals + 1);
-            if (key == "path")
-                nextName_ = std::string(value);
-            if (key == "size") {
-                std::int64_t size = 0;
-                bool digits = !value.empty() && value.size() < 19;
-                for (const char c : value)
-                    digits = digits && c >= '0' && c <= '9';
-                for (const char c : digits ? value : std::string_view())
-                    size = size * 10 + (c - '0');
-                if (digits)
-                    nextSize_ = size;
-            }
+        if (equals == std::string_view::npos)
+            return where + " has no key=value";
+        const std::string_view key = record.substr(0, equals);
+        const std::string_view value = record.substr(equals + 1);
+        if (key == "path")
+            nextName_ = std::string(value);
+        if (key == "size") {
+            // 18 digits stay below MaxTarMemberSize's 19.
+            const bool digits = !value.empty() && value.size() <= 18 &&
+                                std::all_of(value.begin(), value.end(),
+                                            [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits)
+                return "its size " + Quoted(value.substr(0, 40)) +
+                       " is not a number of at most 18 digits";
+            std::int64_t size = 0;
+            for (const char c : value)
+                size = size * 10 + (c - '0');
+            nextSize_ = size;
         }
         at += length;
     }
+    return std::nullopt;
 }
 
 } // namespace ravelin

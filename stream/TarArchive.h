@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ravelin {
@@ -16,7 +18,12 @@ namespace ravelin {
 // padded to a multiple of 512 bytes; two zero blocks end the archive.
 inline constexpr std::size_t TarBlockSize = 512;
 
-// A member's data takes whole blocks: its size, rounded up to 512.
+// The largest member size taken from a header: no archive holds more (4
+// EiB), and below it every sum of sizes and offsets stays inside 64 bits.
+inline constexpr std::int64_t MaxTarMemberSize = std::int64_t{1} << 62;
+
+// A member's data takes whole blocks: its size, rounded up to 512. Sizes up
+// to MaxTarMemberSize.
 constexpr std::int64_t TarPadded(std::int64_t size) noexcept
 {
     constexpr auto Block = static_cast<std::int64_t>(TarBlockSize);
@@ -60,6 +67,10 @@ struct TArchiveContents {
     std::int64_t StreamLength() const noexcept;
 };
 
+// Writes a header's checksum, as tar writes it: the sum of its bytes with
+// the checksum field counted as spaces, six octal digits, a NUL and a space.
+void SealTarHeader(std::span<std::uint8_t, TarBlockSize> header) noexcept;
+
 // Whether a file's first 512 bytes open a .tmf archive: a tar header whose
 // checksum is right, of a member named showing.xml.
 bool OpensRecordingArchive(std::span<const std::uint8_t> firstBlock);
@@ -85,7 +96,14 @@ public:
 // is no next part.
 class TArchiveScanner {
 public:
-    explicit TArchiveScanner(TArchiveContents& contents) noexcept : contents_(contents) {}
+    // keepGoing: asked every StopCheckInterval headers, so that a stop ends
+    // the reading of an archive of very many members (Stopped).
+    explicit TArchiveScanner(TArchiveContents& contents,
+                             std::function<bool()> keepGoing = {}) noexcept
+        : contents_(contents), keepGoing_(std::move(keepGoing))
+    {
+    }
+    static constexpr std::size_t StopCheckInterval = 4096;
 
     // `position`: where the input stands in the file, at a header block.
     // `firstBlock`: that header, when the caller read it already.
@@ -95,13 +113,20 @@ public:
     bool SkipPadding(TArchiveInput& input, std::int64_t& position, const TArchiveMember& part);
     // The file ended `held` bytes into the part's data.
     void PartCut(const TArchiveMember& part, std::int64_t held);
+    // keepGoing said to stop: the archive was not read to its end.
+    bool Stopped() const noexcept { return stopped_; }
 
 private:
     void Damaged(std::int64_t at, std::string detail);
+    void PaddingCut(const TArchiveMember& member);
     std::optional<TArchiveMember> Ended(std::int64_t at);
-    void ReadPaxRecords(std::span<const std::uint8_t> data);
+    // Why the records are not pax records, when they are not.
+    std::optional<std::string> ReadPaxRecords(std::span<const std::uint8_t> data);
 
     TArchiveContents& contents_;
+    std::function<bool()> keepGoing_;
+    std::size_t headers_ = 0;
+    bool stopped_ = false;
     std::int64_t streamLength_ = 0;
     // A GNU long name or a pax header's path and size, for the next member.
     std::optional<std::string> nextName_;

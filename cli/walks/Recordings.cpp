@@ -3,18 +3,20 @@
 #include "cli/InputLength.h"
 #include "stream/RecordingFiles.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <string_view>
-#include <system_error>
+#include "stream/FileDescriptor.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string_view>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace ravelin {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool IsDirectory(const std::string& name)
 {
@@ -22,28 +24,83 @@ bool IsDirectory(const std::string& name)
     return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// Adds the recordings under a directory. A folder that cannot be read, or
-// that vanishes meanwhile, is passed by; links to folders are not followed,
-// so no loop can form.
-void Collect(const fs::path& directory, std::vector<std::string>& found)
+// What a directory walk finds: a recording, or a folder it could not open
+// or read, with the system's error number.
+struct TFound {
+    std::string Path;
+    std::optional<std::int64_t> Bytes;
+    int Error = 0;
+};
+
+std::string Joined(const std::string& folder, const char* name)
 {
-    std::error_code error;
-    const auto options = fs::directory_options::skip_permission_denied;
-    for (fs::directory_iterator it(directory, options, error), end; !error && it != end;
-         it.increment(error)) {
-        std::error_code typeError;
-        if (fs::is_directory(it->symlink_status(typeError)))
-            Collect(it->path(), found);
-        else if (it->is_regular_file(typeError) && IsRecordingName(it->path().filename().string()))
-            found.push_back(it->path().string());
-    }
+    return folder + (folder.ends_with('/') ? "" : "/") + name;
 }
 
-std::vector<std::string> Below(const std::string& directory)
+// Adds the recordings under the folder open as `fd` (which it closes),
+// named `path`. Each folder is opened from its parent, so that a path of
+// any length is walked; links to folders are not followed, so no loop can
+// form; a link to a file with a recording's name is taken.
+void Collect(int fd, const std::string& path, std::vector<TFound>& found)
 {
-    std::vector<std::string> found;
-    Collect(directory, found);
-    std::sort(found.begin(), found.end());
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        found.push_back({path, std::nullopt, errno});
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> folders;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0)
+                found.push_back({path, std::nullopt, errno});
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat status {};
+        bool known = ::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+        if (known && S_ISDIR(status.st_mode)) {
+            folders.emplace_back(name);
+            continue;
+        }
+        if (!IsRecordingName(name))
+            continue;
+        // A link is taken for what it names; one that names nothing is
+        // still a recording that does not open.
+        if (known && S_ISLNK(status.st_mode) &&
+            ::fstatat(::dirfd(dir), entry->d_name, &status, 0) != 0)
+            known = false;
+        if (!known || S_ISREG(status.st_mode))
+            found.push_back(
+                {Joined(path, entry->d_name),
+                 known ? std::optional(static_cast<std::int64_t>(status.st_size)) : std::nullopt,
+                 0});
+    }
+    for (const std::string& folder : folders) {
+        const int child =
+            ::openat(::dirfd(dir), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0)
+            found.push_back({Joined(path, folder.c_str()), std::nullopt, errno});
+        else
+            Collect(child, Joined(path, folder.c_str()), found);
+    }
+    ::closedir(dir);
+}
+
+std::vector<TFound> Below(const std::string& directory)
+{
+    std::vector<TFound> found;
+    const int fd = OpenFile(directory, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        found.push_back({directory, std::nullopt, errno});
+    else
+        Collect(fd, directory, found);
+    std::sort(found.begin(), found.end(),
+              [](const TFound& a, const TFound& b) { return a.Path < b.Path; });
     return found;
 }
 
@@ -57,12 +114,12 @@ std::vector<TRecording> FindRecordings(std::span<const std::string> arguments)
             recordings.push_back({argument, RecordingBytes(argument), std::nullopt});
             continue;
         }
-        const std::vector<std::string> found = Below(argument);
+        const std::vector<TFound> found = Below(argument);
         if (found.empty())
             recordings.push_back({argument, std::nullopt,
                                   "no recordings (" + RecordingEndingsText() + ") under it"});
-        for (const std::string& name : found)
-            recordings.push_back({name, RecordingBytes(name), std::nullopt});
+        for (const TFound& entry : found)
+            recordings.push_back({entry.Path, entry.Bytes, std::nullopt, entry.Error});
     }
     return recordings;
 }

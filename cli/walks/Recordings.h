@@ -18,12 +18,17 @@ struct TRecording {
     // Set for a directory under which no recording was found: the whole
     // entry is this message.
     std::optional<std::string> Empty;
+    // The system's error number for a folder under a directory given that
+    // could not be opened or read: the entry stands for it, and is walked
+    // as a file that does not open.
+    int OpenError = 0;
 };
 
 // The recordings the arguments stand for, in their order: a directory stands
-// for the regular files under it whose names end in .ty, .ty+ or .tmf, found
-// recursively and in name order; anything else stands for itself, a name
-// that does not exist included.
+// for the regular files under it whose names end as a recording's
+// (RecordingEndings), found recursively and in name order, and for each
+// folder under it that could not be opened or read; anything else stands for
+// itself, a name that does not exist included.
 std::vector<TRecording> FindRecordings(std::span<const std::string> arguments);
 
 // Whether the arguments name more than one stream, or a directory: then each

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -121,6 +122,9 @@ TFileWalk TShelfWalk::Walk(const TRecording& file, std::size_t index, std::size_
         Report(walk, file, out);
         if (walk.Verdict.Kind == TVerdictKind::NotRead)
             messages.Say(ReadFailureText(file.Name, walk.Verdict.Reason));
+        // Nothing to judge is said as a failure is, for one file too.
+        if (walk.Verdict.Kind == TVerdictKind::NothingRead)
+            messages.Say(QuoteName(file.Name) + ": " + VerdictText(walk.Verdict));
     } catch (const EConvertError& error) {
         // The offset is the only text a walk converts.
         walk.ConvertError = NotANumber(error.Message(), "--offset");
@@ -141,6 +145,14 @@ TFileWalk TShelfWalk::WalkFile(const TRecording& file, std::size_t job, TOutputB
     TFileWalk walk;
     if (file.Empty) {
         walk.Verdict = NoRecordingsVerdict(*file.Empty);
+        messages.Say(QuoteName(file.Name) + ": " + walk.Verdict.Reason);
+        return walk;
+    }
+    // A folder that could not be opened or read is named as grep -r names
+    // one, and judged as a file that does not open.
+    if (file.OpenError != 0) {
+        walk.Verdict.Kind = TVerdictKind::NotOpened;
+        walk.Verdict.Reason = std::strerror(file.OpenError);
         messages.Say(QuoteName(file.Name) + ": " + walk.Verdict.Reason);
         return walk;
     }

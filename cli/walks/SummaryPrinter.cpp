@@ -51,6 +51,8 @@ void PrintJson(TOutputBuffer& out, const TStreamSummary& summary, std::string_vi
             .Integer("file_offset", failure->FileOffset)
             .String("detail", failure->Detail)
             .EndObject();
+    if (summary.StoppedAt)
+        json.Boolean("stopped", true);
     JsonMedia(json, "video", summary.Video);
     JsonMedia(json, "audio", summary.Audio);
     json.BeginObject("other").Integer("records", summary.OtherRecords).EndObject();
@@ -98,7 +100,7 @@ void PrintSummaryTable(TOutputBuffer& out, std::span<const TSummaryRow> rows)
 {
     std::string text = TableRow("chunks", "duration", "records", "problems", "file");
     std::int64_t chunks = 0, records = 0, problems = 0;
-    std::uint64_t ticks = 0;
+    std::optional<std::uint64_t> ticks; // none while no file has a PTS
     for (const TSummaryRow& row : rows) {
         const std::string name = QuoteName(row.File);
         if (!row.Summary) {
@@ -110,15 +112,17 @@ void PrintSummaryTable(TOutputBuffer& out, std::span<const TSummaryRow> rows)
         chunks += summary.Chunks;
         records += summary.Records;
         problems += ProblemTotal(summary);
-        ticks += duration.value_or(0);
+        if (duration)
+            ticks = ticks.value_or(0) + *duration;
         text += TableRow(std::to_string(summary.Chunks),
                          duration ? ClockText(PtsMilliseconds(*duration)) : "-",
                          std::to_string(summary.Records), std::to_string(ProblemTotal(summary)),
                          row.Failure.empty() ? name : name + ": " + row.Failure);
     }
-    text +=
-        TableRow(std::to_string(chunks), ClockText(PtsMilliseconds(ticks)), std::to_string(records),
-                 std::to_string(problems), "total (" + std::to_string(rows.size()) + " files)");
+    text += TableRow(std::to_string(chunks), ticks ? ClockText(PtsMilliseconds(*ticks)) : "-",
+                     std::to_string(records), std::to_string(problems),
+                     "total (" + std::to_string(rows.size()) +
+                         (rows.size() == 1 ? " file)" : " files)"));
     out.Append(text);
 }
 

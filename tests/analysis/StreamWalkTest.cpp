@@ -2,6 +2,7 @@
 
 #include "analysis/StreamSummary.h"
 #include "generator/StreamGenerator.h"
+#include "generator/TmfArchive.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/FailingSocket.h"
 #include "tests/support/Recorders.h"
@@ -13,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace ravelin {
 namespace {
@@ -184,13 +187,33 @@ TEST(StreamWalk, ProblemsOfOneChunk)
          1,
          22,
          {"file-cut: the stream ends after 22 of the chunk's 131072 bytes"}},
+        // A start code may begin at any of the first five bytes: four bytes
+        // cannot tell, eight can.
         {"a PES-header record cut after its start",
          TChunkBuilder().Record(16, 6, VideoType).Payload({0x00, 0x00, 0x02, 0xE0}).Bytes(),
          1,
          24,
-         {"file-cut: the stream ends after 24 of the chunk's 131072 bytes",
+         {"file-cut: the stream ends after 24 of the chunk's 131072 bytes"}},
+        {"a PES-header record cut after its first eight bytes",
+         TChunkBuilder()
+             .Record(16, 6, VideoType)
+             .Payload({0x00, 0x00, 0x02, 0xE0, 0xAA, 0xAA, 0xAA, 0xAA})
+             .Bytes(),
+         1,
+         28,
+         {"file-cut: the stream ends after 28 of the chunk's 131072 bytes",
           "pes-header-missing@0: video subtype 0x06 payload begins 00 00 02 E0, not 00 00 01 and "
           "a stream id E0-EF"}},
+        {"PES headers some bytes into their payloads",
+         TChunkBuilder()
+             .Record(16, 6, VideoType)
+             .Payload({0xFF, 0x00, 0x00, 0x01, 0xE0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+             .Record(16, 3, AudioType)
+             .Payload({0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0xC0, 0, 0, 0, 0, 0, 0, 0, 0})
+             .Bytes(),
+         1,
+         ChunkSize,
+         {}},
         {"type bytes",
          [] {
              TChunkBuilder builder;
@@ -453,6 +476,95 @@ TEST(StreamWalk, AFailedReadEndsTheWalkWithAReadError)
     EXPECT_EQ(totals.ProblemCount(TProblemKind::ReadError), 1);
     ASSERT_TRUE(totals.ReadFailure);
     EXPECT_EQ(totals.ReadFailure->Chunk, 2);
+}
+
+// A file cut while it is walked is not a stream that ended: the walk tells
+// file-shrank at the chunk whose read met the new end, whether that end
+// lies at a chunk's boundary, inside a chunk, or before chunks already read,
+// and whether the file is a .ty or a .tmf archive.
+TEST(StreamWalk, AFileCutUnderTheWalkShrank)
+{
+    TStreamOptions options;
+    options.MediaChunks = 7;
+    const TBytes stream = GenerateStream(options); // 8 chunks, 1,048,576 bytes
+    ASSERT_EQ(stream.size(), 8 * ChunkSize);
+    const TBytes archive = GenerateTmfArchive(options, TTmfOptions{300000});
+    struct TCase {
+        const char* Name;
+        const TBytes* Bytes;
+        const char* FileName;
+        std::int64_t CutAtChunk; // truncate once this chunk is told
+        std::int64_t CutTo;
+        std::int64_t Walked;           // the chunks told, a cut last one among them
+        std::vector<std::string> Ends; // the last problems told
+    };
+    const auto size = static_cast<std::int64_t>(archive.size());
+    const TCase cases[] = {
+        {"at a chunk's boundary",
+         &stream,
+         "stream.ty",
+         1,
+         3 * ChunkSize,
+         3,
+         {"file-shrank: the file shrank from 1048576 to 393216 bytes while it was read: the "
+          "stream now ends after chunk 2"}},
+        {"inside a chunk",
+         &stream,
+         "stream.ty",
+         1,
+         3 * ChunkSize + 5000,
+         4,
+         {"file-cut: the stream ends after 5000 of the chunk's 131072 bytes",
+          "file-shrank: the file shrank from 1048576 to 398216 bytes while it was read: the "
+          "stream now ends inside chunk 3"}},
+        {"behind the walk",
+         &stream,
+         "stream.ty",
+         5,
+         2 * ChunkSize,
+         6,
+         {"file-shrank: the file shrank from 1048576 to 262144 bytes while it was read: the "
+          "stream now ends after chunk 1"}},
+        {"an archive", &archive, "recording.tmf", 1, size / 2, 4, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TTempFile file(*c.Bytes, c.FileName);
+        // Cuts the file once the chunk is told, as a tool might while the
+        // walk goes on.
+        class TCutter final : public TStreamObserver {
+        public:
+            TCutter(const TTempFile& file, const TCase& c) : file_(file), case_(c) {}
+            void ChunkFound(const TChunkFacts& chunk) override
+            {
+                if (chunk.Number == case_.CutAtChunk) {
+                    ASSERT_EQ(::truncate(file_.Name().c_str(), case_.CutTo), 0);
+                }
+            }
+
+        private:
+            const TTempFile& file_;
+            const TCase& case_;
+        } cutter(file, c);
+        TFound found;
+        TStreamObservers observers;
+        observers.Add(cutter);
+        observers.Add(found);
+        const auto run = TRunStream::Open({file.Name()}, "0", nullptr, std::nullopt).Stream;
+        ASSERT_NE(run, nullptr);
+        const TWalkEnd end = WalkStream(*run, std::nullopt, observers);
+        ASSERT_FALSE(found.Problems.empty());
+        EXPECT_EQ(found.Problems.back().Kind, TProblemKind::FileShrank);
+        EXPECT_EQ(found.Problems.back().Chunk, c.Walked - (c.Ends.size() > 1 ? 1 : 0));
+        if (!c.Ends.empty()) {
+            EXPECT_EQ(std::vector<std::string>(found.Texts.end() -
+                                                   static_cast<std::ptrdiff_t>(c.Ends.size()),
+                                               found.Texts.end()),
+                      c.Ends);
+            EXPECT_EQ(end.Chunks, c.Walked);
+        }
+        EXPECT_TRUE(end.StreamEnded);
+    }
 }
 
 // From a Series 3 master chunk on, chunks are read and counted, never

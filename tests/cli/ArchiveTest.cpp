@@ -1,16 +1,27 @@
 // ravelin-dump on .tmf archives: the listing and the walk are the .ty's,
 // every offset is the archive's, and damage is told where the stream ends.
 
+#include "base/WriteAll.h"
 #include "generator/StreamGenerator.h"
 #include "generator/TmfArchive.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/JsonReader.h"
 #include "tests/support/RunTool.h"
+#include "tests/support/TarEdit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ravelin::test {
 namespace {
@@ -102,6 +113,52 @@ TEST(ArchiveCli, ACutArchiveIsDamaged)
     EXPECT_EQ(std::get<bool>(cut.at("part")), true);
     EXPECT_EQ(std::get<TJsonObject>(totals.at("problems")),
               (TJsonObject{{"archive-damaged", std::int64_t{1}}, {"file-cut", std::int64_t{1}}}));
+}
+
+// A size no archive holds (2^63 - 1, in GNU's base-256 form) is damage where
+// its header lies, told alike whether the archive is read at positions or
+// through a pipe.
+TEST(ArchiveCli, AnImpossibleSizeIsDamageFromAFileAndAPipe)
+{
+    std::vector<std::uint8_t> file = GenerateTmfArchive(Recording(), Members);
+    const auto header =
+        static_cast<std::size_t>(TmfFileOffset(Members, Members.MemberBytes)) - TarBlockSize;
+    const std::uint8_t size[12] = {0x80, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::copy(std::begin(size), std::end(size),
+              file.begin() + static_cast<std::ptrdiff_t>(header + TarSizeField.At));
+    Resum(file, header);
+    const TTempFile tmf(file, "recording.tmf");
+    const std::string fifo = (tmf.Path().parent_path() / "live.tmf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    const std::string damage = "chunk 2 (file offset " + std::to_string(header) +
+                               "): archive-damaged: the header at " + std::to_string(header) +
+                               " gives a size of 9223372036854775807 bytes, more than an archive "
+                               "holds\n";
+    for (const char* mode : {"--check", "--summary"}) {
+        SCOPED_TRACE(mode);
+        const TResult fromFile = Dump({mode, tmf.Name()});
+        // The walk ends at the damage and closes the pipe before all of it
+        // is written: the writer takes EPIPE, not SIGPIPE.
+        std::thread writer([&] {
+            sigset_t pipe;
+            ::sigemptyset(&pipe);
+            ::sigaddset(&pipe, SIGPIPE);
+            ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0)
+                WriteAll(fd, file);
+            ::close(fd);
+        });
+        const TResult fromPipe = Dump({mode, fifo});
+        writer.join();
+        EXPECT_EQ(fromFile.Out, fromPipe.Out);
+        EXPECT_EQ(fromFile.ExitCode, fromPipe.ExitCode);
+        if (std::string(mode) == "--check") {
+            EXPECT_EQ(fromFile.ExitCode, 3);
+            EXPECT_TRUE(fromFile.Out.ends_with(damage)) << fromFile.Out;
+        }
+    }
 }
 
 } // namespace

@@ -255,8 +255,9 @@ TEST(CliHostileInput, AFileThatSaysItIsEmptyIsReadAsAStream)
 
 // A recording changed while it is listed: truncated, grown or removed. The
 // program is caught waiting on its first output, a few chunks into a
-// 300-chunk file, and the file is changed then. The listing
-// goes on from the file as it now is, and ends clearly.
+// 300-chunk file, and the file is changed then. The listing goes on from
+// the file as it now is, and ends clearly: a file cut shorter than it was
+// says so, as a failed read does.
 TEST(CliHostileInput, FileChangedDuringTheRun)
 {
     TStreamOptions options;
@@ -283,13 +284,14 @@ TEST(CliHostileInput, FileChangedDuringTheRun)
         const char* Name;
         std::function<void(const std::filesystem::path&)> Change;
         std::string Expected;
+        bool Shrank = false; // said on standard error, with exit status 1
     };
     const std::vector<TCase> cases = {
         {"truncated to 100 chunks",
          [](const std::filesystem::path& path) {
              std::filesystem::resize_file(path, 100 * 131'072);
          },
-         listing(first100)},
+         listing(first100), true},
         {"grown to twice its length",
          [&](const std::filesystem::path& path) {
              std::ofstream out(path, std::ios::binary | std::ios::app);
@@ -305,8 +307,11 @@ TEST(CliHostileInput, FileChangedDuringTheRun)
         TRun run{{"--all", file.Name()}, TStdout::Pipe, {}};
         run.AfterFirstOutput = [&] { c.Change(file.Path()); };
         const TResult result = RunTool(RAVELIN_DUMP, run);
-        EXPECT_EQ(result.ExitCode, 0) << result.Err;
-        EXPECT_EQ(result.Err, "");
+        EXPECT_EQ(result.ExitCode, c.Shrank ? 1 : 0) << result.Err;
+        EXPECT_EQ(result.Err, c.Shrank ? "ravelin-dump: read error: " + file.Name() +
+                                             ": the file shrank from 39321600 to 13107200 "
+                                             "bytes while it was read\n"
+                                       : "");
         EXPECT_EQ(result.Out.size(), c.Expected.size());
         EXPECT_TRUE(result.Out == c.Expected);
     }
@@ -412,7 +417,8 @@ TEST(CliHostileInput, ATerminalSeesEachProblemAsItIsFound)
 // --check and --summary stopped by Ctrl-C while a FIFO's writer has sent only
 // part of a chunk: that chunk was cut by the stop, not by the end of the
 // file, so it is neither a file-cut nor counted; what the walk told of the
-// chunk before it stays, as a file holding only that chunk tells it.
+// chunk before it stays, as a file holding only that chunk tells it, and
+// the summary says it stopped there.
 TEST(CliHostileInput, CtrlCInTheMiddleOfAChunkIsNoCutFile)
 {
     const auto first = TChunkBuilder().Record(8, 0, 0x07).Record(4, 0, 0x03).Bytes();
@@ -457,8 +463,16 @@ TEST(CliHostileInput, CtrlCInTheMiddleOfAChunkIsNoCutFile)
     finished.notify_one();
     writer.join();
 
+    // The summary says the walk stopped after the chunk.
+    std::string stopped = expected.Out;
+    const auto records = stopped.find("records   ");
+    ASSERT_NE(records, std::string::npos);
+    stopped.insert(records, "read      stopped at chunk 1: the figures are of the part read\n");
+    const auto problems = stopped.find("problems  1:");
+    ASSERT_NE(problems, std::string::npos);
+    stopped.replace(problems, 12, "problems  1 in the part read:");
     EXPECT_EQ(result.ExitCode, 130) << result.Err;
-    EXPECT_EQ(result.Out, expected.Out);
+    EXPECT_EQ(result.Out, stopped);
     EXPECT_EQ(result.Err, "");
 }
 

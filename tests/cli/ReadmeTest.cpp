@@ -14,15 +14,19 @@
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/JsonReader.h"
 #include "tests/support/RunTool.h"
+#include "tests/support/StopMidWalk.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace ravelin::test {
 namespace {
@@ -106,7 +110,9 @@ TEST(Readme, TheRecordTypeTableIsTheCodes)
             if (subtype.Type == type.Type)
                 expected.push_back({typeText, "0x" + std::string(1, HexDigits[subtype.Subtype]),
                                     std::string(subtype.Meaning),
-                                    subtype.PesHeader ? "a PES header" : ""});
+                                    subtype.PesHeader ? "a PES header"
+                                    : subtype.NoPts   ? "never a PES header"
+                                                      : ""});
     }
     EXPECT_EQ(Table(Readme(), "| type | subtype | what the record carries | payload |"), expected);
 }
@@ -253,6 +259,17 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
     for (const TJsonObject& object :
          JsonOf({"--summary", "--json", stream.Name(), "/nonexistent/stream.ty"}, 1))
         summary.Add(object);
+    // A walk that a stop ended says so.
+    {
+        const std::string fifo = (stream.Path().parent_path() / "live.ty").string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const TResult stopped =
+            RunStoppedOnHeldFifo(RAVELIN_DUMP, fifo, GenerateStream(options),
+                                 TRun{{"--summary", "--json", fifo}, TStdout::Pipe, {}}, SIGINT);
+        EXPECT_EQ(stopped.ExitCode, 130);
+        for (const TJsonObject& object : ParseJsonLines(stopped.Out))
+            summary.Add(object);
+    }
     // A .tmf archive lists its members.
     const TTempFile archive({}, "recording.tmf");
     {

@@ -16,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include <climits>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +72,59 @@ private:
     TTempFile holder_;
     fs::path root_;
 };
+
+// Removes what lies under a folder open as fd, and closes it: a tree whose
+// paths are too long to name at once is taken apart from the inside.
+void RemoveBelow(int fd)
+{
+    DIR* dir = ::fdopendir(fd);
+    ASSERT_NE(dir, nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const int child = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        if (child >= 0) {
+            RemoveBelow(child);
+            ::unlinkat(::dirfd(dir), name.c_str(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(::dirfd(dir), name.c_str(), 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+// A recording deeper than a path can name at once (PATH_MAX) is found and
+// walked, each folder opened from the one above it.
+TEST(Shelf, APathLongerThanTheSystemTakesIsWalked)
+{
+    const TShelf shelf;
+    const std::string folder(120, 'd');
+    std::string path = shelf.Root();
+    int at = ::open(shelf.Root().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(at, 0);
+    for (int depth = 0; depth < 40; ++depth) {
+        ASSERT_EQ(::mkdirat(at, folder.c_str(), 0700), 0);
+        const int next = ::openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(at);
+        ASSERT_GE(next, 0);
+        at = next;
+        path += "/" + folder;
+    }
+    ASSERT_GT(path.size(), std::size_t{PATH_MAX});
+    const TBytes stream = Generated(5, 2);
+    const int file = ::openat(at, "deep.ty", O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+    ::close(file);
+    ::close(at);
+
+    const TResult check = Dump({"--check", shelf.Root()});
+    EXPECT_EQ(check.ExitCode, 0) << check.Err.substr(0, 300);
+    EXPECT_EQ(check.Out, path + "/deep.ty: sound\n");
+    EXPECT_EQ(check.Err, "");
+    RemoveBelow(::open(shelf.Root().c_str(), O_RDONLY | O_DIRECTORY));
+}
 
 // Eight recordings of every kind, some sound, some damaged, one that is not
 // there: whatever the jobs, the output is the same bytes as one job's.
@@ -283,7 +340,8 @@ TEST(Shelf, AwkwardMembers)
     }
     {
         // 64 GiB of zero chunks, each a problem; emptied once output comes,
-        // the walk ends at the file's new end, and the next file is walked.
+        // the walk ends at the file's new end, saying it shrank, and the
+        // next file is walked.
         const std::string large = shelf.Add("large.ty", {});
         if (::truncate(large.c_str(), off_t{1} << 36) != 0)
             GTEST_SKIP() << "this file system cannot hold a 64 GiB sparse file";
@@ -292,6 +350,9 @@ TEST(Shelf, AwkwardMembers)
         const TResult result = Dump({"--check", large, file}, shrink);
         EXPECT_EQ(result.ExitCode, 3) << result.Err;
         EXPECT_EQ(result.Out.find("chunk 524287 "), std::string::npos);
+        // It says it shrank, rather than that it ended.
+        EXPECT_NE(result.Out.find(": file-shrank: the file shrank from 68719476736 to 0 bytes "),
+                  std::string::npos);
         EXPECT_TRUE(result.Out.ends_with(file + ": sound\n"));
     }
 }

@@ -143,8 +143,19 @@ TEST(WholeStreamCheck, CountOffsetAndErrors)
         {{"--check", "-n", "2", "--all", name}, 3, zero + master, ""},
         {{"--check", "-o", "3", name}, 3, master, ""},
         {{"--check", "-o", "5", name}, 0, "", ""},
-        // Nothing read is not sound.
-        {{"--check", "-n", "0", name}, 1, "", ""},
+        // Nothing read is not sound, and says so.
+        {{"--check", "-n", "0", name},
+         1,
+         "",
+         "ravelin-dump: " + name + ": no chunk read: the count is 0\n"},
+        {{"--check", "-o", "99", name},
+         1,
+         "",
+         "ravelin-dump: " + name + ": no chunk at offset 99: the file holds 9 chunks\n"},
+        {{"--summary", "-o", "9", name},
+         1,
+         "",
+         "ravelin-dump: " + name + ": no chunk at offset 9: the file holds 9 chunks\n"},
         // The listing's filters and options do not change what is checked.
         {{"--check", "--no-video", "--no-other", "-s", "abc", "--labels", name},
          3,

@@ -185,8 +185,13 @@ TEST(WholeStreamInput, EmptyClosedAndEndlessInputs)
     };
     const std::vector<TCase> cases = {
         {"an empty pipe, listed", {"--all", "-"}, ": |", 0, "", ""},
-        // Nothing to judge is not sound.
-        {"an empty pipe, checked", {"--check", "-"}, ": |", 3, "", ""},
+        // An empty stream is damaged, not sound.
+        {"an empty pipe, checked",
+         {"--check", "-"},
+         ": |",
+         3,
+         "chunk 0 (file offset 0): stream-empty: the stream holds no byte\n",
+         ""},
         {"an empty pipe, summed up",
          {"--summary", "--json", "-"},
          ": |",
@@ -194,9 +199,15 @@ TEST(WholeStreamInput, EmptyClosedAndEndlessInputs)
          R"({"chunks":0,"master_chunks":0,"cut_chunks":0,"eight_bit_chunks":0,"records":0,)"
          R"("layout":"records","form":"ty",)"
          R"("video":{"records":0,"bytes":0},"audio":{"records":0,"bytes":0},)"
-         R"("other":{"records":0},"types":[],"problems":{}})"
+         R"("other":{"records":0},"types":[],"problems":{"stream-empty":1}})"
          "\n",
          ""},
+        {"an offset past the end of a pipe, checked",
+         {"-o", "5", "--check", "-"},
+         "head -c 300000 /dev/zero |",
+         1,
+         "",
+         "ravelin-dump: -: no chunk at offset 5: the file holds 3 chunks\n"},
         {"three bytes on a pipe",
          {"--check", "-"},
          "printf abc |",

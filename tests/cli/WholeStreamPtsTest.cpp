@@ -47,12 +47,18 @@ TEST(WholeStreamPts, EqualFfprobePacketPts)
         bool Early = false;
         bool EightBit = false;
         TAudioKind Audio = TAudioKind::Mpeg;
+        std::size_t PesOffset = 0;
     };
     for (const TVariant& variant :
          {TVariant{"later series"}, TVariant{"early series", true},
           TVariant{"8-bit counts", true, true},
           TVariant{"DirecTV, AC-3", false, false, TAudioKind::Ac3},
-          TVariant{"DirecTV, MPEG audio", false, false, TAudioKind::DirecTvMpeg}}) {
+          TVariant{"DirecTV, MPEG audio", false, false, TAudioKind::DirecTvMpeg},
+          // The PES headers some bytes into their payloads, where players
+          // still find them.
+          TVariant{"PES headers 1 byte in", false, false, TAudioKind::Ac3, 1},
+          TVariant{"PES headers 2 bytes in", false, false, TAudioKind::Ac3, 2},
+          TVariant{"PES headers 4 bytes in, early series", true, false, TAudioKind::Ac3, 4}}) {
         SCOPED_TRACE(variant.Name);
         TStreamOptions options;
         options.Seed = 2026;
@@ -60,6 +66,7 @@ TEST(WholeStreamPts, EqualFfprobePacketPts)
         options.EarlySeries = variant.Early;
         options.EightBitCounts = variant.EightBit;
         options.Audio = variant.Audio;
+        options.PesOffset = variant.PesOffset;
         const TTempFile file(GenerateStream(options));
         const TResult probe =
             RunTool(*ffprobe, TRun{{"-v", "error", "-fflags", "+noparse+nofillin", "-show_packets",

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace ravelin {
 namespace {
 
@@ -412,6 +414,36 @@ TEST(DisplayRun, AFailedReadEndsTheRunAfterOneMessage)
     EXPECT_EQ(run.ChunksShown, 1);
     EXPECT_EQ(run.RecordLabel.History.size(), 1u);
     EXPECT_EQ(run.Shown.Indexes, (std::vector<int>{0, 1}));
+}
+
+// A file cut while it is listed ends the run with a message, after the
+// chunks it still held, rather than as a file that ended there.
+TEST(DisplayRun, AFileCutWhileListedSaysItShrank)
+{
+    const auto chunk = ExampleRecordsChunk();
+    const TTempFile file(test::Concat({chunk, chunk, chunk, chunk}));
+    class TCutter final : public TDisplayObserver {
+    public:
+        explicit TCutter(const TTempFile& file) : file_(file) {}
+        void ChunkShown(const TChunkShown& shown) override
+        {
+            if (shown.Place.Number == 0) {
+                ASSERT_EQ(::truncate(file_.Name().c_str(), 2 * ChunkSize), 0);
+            }
+        }
+
+    private:
+        const TTempFile& file_;
+    } cutter(file);
+    TRun run;
+    const std::int32_t shown =
+        run.Run.RunDisplay(Settings(file, "4"),
+                           {run.View, run.RecordLabel, run.FirstBytesLabel, run.Messages, &cutter});
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(run.Messages.Shown,
+              (std::vector<TFileFailure>{{TFileFailure::TKind::Read, file.Name(),
+                                          "the file shrank from 524288 to 262144 bytes while it "
+                                          "was read"}}));
 }
 
 TEST(DisplayRun, UnopenableFileEndsTheRunAfterOneMessage)

@@ -142,8 +142,8 @@ TEST(PesHeader, RecordTimestampAndPts)
         header.Size = 14;
         EXPECT_EQ(RecordPts(header, payload).has_value(), pts) << int{type};
     }
-    // An audio record's PES header may stand at any of its first five bytes;
-    // a video record's only at the start.
+    // A PES header may stand at any of the payload's first five bytes, for
+    // audio and video alike.
     for (std::size_t lead = 0; lead < 7; ++lead) {
         SCOPED_TRACE(lead);
         TBytes audio(lead, 0xAA);
@@ -157,8 +157,25 @@ TEST(PesHeader, RecordTimestampAndPts)
         video.insert(video.end(), payload.begin(), payload.end());
         header.Type = 0xE0;
         header.Size = static_cast<std::uint32_t>(video.size());
-        EXPECT_EQ(RecordPts(header, video).has_value(), lead == 0);
+        EXPECT_EQ(RecordPts(header, video).has_value(), lead < 5);
     }
+    // Continued data and the picture and GOP headers that follow a
+    // sequence header carry none, whatever their bytes look like.
+    header.Size = 14;
+    for (const auto& [type, subtype, pts] :
+         {std::tuple<std::uint8_t, std::uint8_t, bool>{0xE0, 0x2, false},
+          {0xE0, 0x8, false},
+          {0xE0, 0xC, false},
+          {0xE0, 0x7, true},
+          {0xE0, 0xA, true},
+          {0xE0, 0x5, true},
+          {0xC0, 0x2, false}}) {
+        header.Type = type;
+        header.Subtype = subtype;
+        const TBytes pes = type == 0xE0 ? payload : Pes(0xC0, 0x80, {0x29, 0x8D, 0x15, 0xCF, 0x13});
+        EXPECT_EQ(RecordPts(header, pes).has_value(), pts) << int{type} << " " << int{subtype};
+    }
+    header.Subtype = 0;
     // The header must lie in the payload as well as in the chunk.
     header.Type = 0xE0;
     header.Size = 13;

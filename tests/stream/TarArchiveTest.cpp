@@ -154,6 +154,14 @@ TEST(TmfArchive, ReadsAsTheStreamItsPartsHold)
     }
 }
 
+// A size field's text: 11 octal digits and a NUL.
+std::string Octal11(std::size_t value)
+{
+    char text[12];
+    std::snprintf(text, sizeof text, "%011zo", value);
+    return std::string(text, 12);
+}
+
 TEST(TmfArchive, DamageEndsTheStreamWhereItLies)
 {
     const TStreamOptions options = Recording();
@@ -199,6 +207,44 @@ TEST(TmfArchive, DamageEndsTheStreamWhereItLies)
         cases.push_back(
             {"a size that is no number", file, first, secondHeader,
              "the header at " + std::to_string(secondHeader) + ": its size field is not a number"});
+    }
+    {
+        // GNU's base-256 size, 2^63 - 1: no archive holds it, and no sum is
+        // made of it.
+        auto file = intact;
+        const std::uint8_t size[12] = {0x80, 0,    0,    0,    0x7F, 0xFF,
+                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        std::memcpy(&file[secondHeader + TarSizeField.At], size, sizeof size);
+        Resum(file, secondHeader);
+        cases.push_back({"a size no archive holds", file, first, secondHeader,
+                         "the header at " + std::to_string(secondHeader) +
+                             " gives a size of 9223372036854775807 bytes, more than an archive "
+                             "holds"});
+    }
+    {
+        // The second part's data whole, its padding cut.
+        auto file = intact;
+        file.resize(secondData + first + 10);
+        cases.push_back({"cut inside a member's padding", file, 2 * first, secondData + first,
+                         "the archive ends inside the padding of member 'part01.ty', after its "
+                         "data: the archive is cut short"});
+    }
+    // The second header made a pax header whose records are wrong.
+    for (const auto& [records, wrong] :
+         {std::pair<std::string, std::string>{"5x path=a\n",
+                                              "the record at byte 0 has a length that is not a "
+                                              "number"},
+          {"28 size=1234567890123456789\n",
+           "its size '1234567890123456789' is not a number of at most 18 digits"},
+          {"12 path=a\n", "the record at byte 0 does not end where its length says"}}) {
+        auto file = intact;
+        file[secondHeader + TarTypeAt] = 'x';
+        const std::string length = Octal11(records.size());
+        std::memcpy(&file[secondHeader + TarSizeField.At], length.c_str(), 12);
+        Resum(file, secondHeader);
+        std::memcpy(&file[secondData], records.data(), records.size());
+        cases.push_back({"a wrong pax record", file, first, secondHeader,
+                         "the pax header at " + std::to_string(secondHeader) + ": " + wrong});
     }
     {
         TStreamOptions empty;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -14,12 +14,7 @@ namespace ravelin::test {
 // Sums a header's bytes again after a test changed it, as a writer would.
 inline void Resum(std::vector<std::uint8_t>& file, std::size_t header)
 {
-    const auto field = file.begin() + static_cast<std::ptrdiff_t>(header + TarChecksumField.At);
-    std::fill_n(field, TarChecksumField.Length, ' ');
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < TarBlockSize; ++i)
-        sum += file[header + i];
-    std::snprintf(reinterpret_cast<char*>(&*field), 8, "%06o", sum);
+    SealTarHeader(std::span<std::uint8_t, TarBlockSize>(file.data() + header, TarBlockSize));
 }
 
 // Gives the member whose header lies at `header` another name (at most 100
