@@ -71,9 +71,7 @@ public:
             return *state_->Last;
         if (!idle_)
             idle_ = std::make_unique<TChunk>();
-        TChunkRead stopped;
-        stopped.Stopped = true;
-        return {*idle_, stopped, {index, nullptr}};
+        return {*idle_, StoppedRead(0, 0), {index, nullptr}};
     }
 
     bool KeepGoing(std::int64_t chunksDone) override
