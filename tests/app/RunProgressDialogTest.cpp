@@ -169,19 +169,33 @@ TEST(RunProgressWindow, CancelEndsALongRunWithWhatItShowed)
     for (const char* count : {"10000", "2147483647"}) {
         SCOPED_TRACE(count);
         TWindow window;
-        // Once the first chunk is read: the dialog may show while it is read.
+        // Once a chunk was shown (the dialog may first show while the
+        // first is read): "Chunk K of 10000" then means K - 1 were shown.
         TCanceller canceller(window.Form, [](const QProgressDialog& dialog) {
-            return dialog.labelText().startsWith(QStringLiteral("Chunk 2 of 10000"));
+            const QString label = dialog.labelText();
+            return label.startsWith(QStringLiteral("Chunk ")) &&
+                   !label.startsWith(QStringLiteral("Chunk 1 of"));
         });
         window.Run(stream.Name(), count, "<0");
 
         ASSERT_TRUE(canceller.Seen) << "no progress dialog showed";
+        const int shown = std::stoi(canceller.Seen->Label.substr(6)) - 1;
+        ASSERT_GE(shown, 1) << canceller.Seen->Label;
+        EXPECT_TRUE(canceller.Seen->Label.ends_with(" of 10000")) << canceller.Seen->Label;
         EXPECT_EQ(canceller.Seen->Maximum, Chunks);
         EXPECT_EQ(canceller.Seen->Title, ProgramTitle());
         EXPECT_TRUE(canceller.Seen->Modal);
-        EXPECT_EQ(window.Text(), " \n"); // the first chunk's separator alone
-        EXPECT_EQ(window.Caption("RecordLabel"), "Records: 2(dec)");
-        EXPECT_EQ(window.Caption("FirstBytesLabel"), "First 4 bytes: 02 00 00 00");
+        std::string separators;
+        for (int chunk = 0; chunk < shown; ++chunk)
+            separators += " \n";
+        EXPECT_EQ(window.Text(), separators); // each chunk's separator alone
+        // The last chunk shown: one of the eight tagged with their number,
+        // or a sparse one of zeros.
+        const int last = shown - 1;
+        EXPECT_EQ(window.Caption("RecordLabel"), last < 8 ? "Records: 2(dec)" : "Records: 0(dec)");
+        EXPECT_EQ(window.Caption("FirstBytesLabel"),
+                  last < 8 ? "First 4 bytes: 02 00 0" + std::to_string(last) + " 00"
+                           : "First 4 bytes: 00 00 00 00");
         EXPECT_TRUE(window.Boxes.Shown.empty());
         EXPECT_TRUE(window.DialogGone());
     }
