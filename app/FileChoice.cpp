@@ -15,7 +15,8 @@ QString AskStreamFile(QWidget& parent, const QString& current)
     // "TiVo recordings (*.ty *.ty+ *.tmf);;All files (*)"
     QStringList globs;
     for (const TRecordingEnding& ending : RecordingEndings)
-        globs << QStringLiteral("*") + QLatin1String(ending.Ending.data(), ending.Ending.size());
+        globs << QStringLiteral("*") + QLatin1String(ending.Ending.data(),
+                                                     static_cast<qsizetype>(ending.Ending.size()));
     return QFileDialog::getOpenFileName(
         &parent, QStringLiteral("Open stream file"), QFileInfo(current).path(),
         QStringLiteral("TiVo recordings (%1);;All files (*)").arg(globs.join(QLatin1Char(' '))));
