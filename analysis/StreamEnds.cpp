@@ -113,4 +113,27 @@ std::optional<TChunkAt> Series3MasterOf(std::string_view fileName, std::int64_t 
     return std::nullopt;
 }
 
+std::optional<TSeries3Table> Series3TableChunk(std::string_view fileName, std::int64_t first,
+                                               std::int64_t last, bool recorderCount)
+{
+    const auto master = Series3MasterOf(fileName, last);
+    if (!master)
+        return std::nullopt;
+    const std::int64_t from = std::max(first, master->Number + 1);
+    constexpr std::int64_t Looked = 64;
+    const auto stream = TRunStream::Open({fileName}, std::to_string(from), nullptr,
+                                         std::min(last - from + 1, Looked))
+                            .Stream;
+    for (std::int64_t index = 0; stream && from + index <= last && index < Looked; ++index) {
+        const TQueuedChunk read = stream->Next(index);
+        if (read.Read.Error != 0 || read.Read.Delivered < RecordTableOffset)
+            break;
+        const std::uint32_t count =
+            recorderCount ? RecorderRecordCount(read.Chunk) : RecordCount(read.Chunk);
+        if (count > 0 && count <= MaxRecordCount)
+            return TSeries3Table{from + index, *master};
+    }
+    return std::nullopt;
+}
+
 } // namespace ravelin

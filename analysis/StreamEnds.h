@@ -44,4 +44,15 @@ std::optional<TStreamByte> StreamByteAtFileOffset(std::string_view fileName,
 // holds transport-stream fragments, whatever its first bytes read as.
 std::optional<TChunkAt> Series3MasterOf(std::string_view fileName, std::int64_t chunk);
 
+// The first chunk from `first` to `last` that lies behind a Series 3 master
+// and whose first bytes read as a table that lists records (bytes 0-1, or
+// the recorder's count), and that master; the first 64 chunks behind it are
+// looked at.
+struct TSeries3Table {
+    std::int64_t Chunk = 0;
+    TChunkAt Master;
+};
+std::optional<TSeries3Table> Series3TableChunk(std::string_view fileName, std::int64_t first,
+                                               std::int64_t last, bool recorderCount);
+
 } // namespace ravelin

@@ -3,6 +3,7 @@
 #include "analysis/StreamEnds.h"
 #include "base/ErrorText.h"
 #include "base/Exceptions.h"
+#include "base/IntegerText.h"
 #include "base/WriteAll.h"
 #include "cli/InputLength.h"
 #include "cli/OutputBuffer.h"
@@ -170,47 +171,24 @@ private:
 
 // A chunk behind a Series 3 master holds transport-stream fragments, which
 // may happen to read as a table (a count of 256 is common): the listing
-// says so once, on standard error, after the lines. The first such chunk
-// listed with records is noted here, and looked up once the run is over.
-class TSeries3Note final : public TDisplayObserver {
-public:
-    explicit TSeries3Note(TDisplayObserver* inner) : inner_(inner) {}
-
-    void ChunkShown(const TChunkShown& chunk) override
-    {
-        if (!listed_ && chunk.Place.Number > 0 && chunk.RecordCount > 0 &&
-            chunk.RecordCount <= MaxRecordCount)
-            listed_ = chunk.Place.Number;
-        if (inner_)
-            inner_->ChunkShown(chunk);
-    }
-    void RecordShown(const TRecordShown& record) override
-    {
-        if (inner_)
-            inner_->RecordShown(record);
-    }
-    void ChunkEnded() override
-    {
-        if (inner_)
-            inner_->ChunkEnded();
-    }
-
-    // The note, when the listed chunk lies behind a Series 3 master.
-    std::optional<std::string> Note(std::string_view fileName) const
-    {
-        const auto master = listed_ ? Series3MasterOf(fileName, *listed_) : std::nullopt;
-        if (!master)
-            return std::nullopt;
-        return "chunk " + std::to_string(*listed_) + " lies behind the Series 3 master chunk " +
-               std::to_string(master->Number) +
-               ": its bytes are transport-stream fragments, and the records listed of it are "
-               "no records";
-    }
-
-private:
-    TDisplayObserver* inner_;
-    std::optional<std::int64_t> listed_;
-};
+// says so once, on standard error, after the lines. Only a Series 3
+// recording is read again for it, and no observer slows every listing.
+std::optional<std::string> Series3Note(const TDumpOptions& options, std::int32_t chunksShown)
+{
+    std::int32_t offset = 0;
+    if (chunksShown <= 0 || options.Settings.FileName == "-" ||
+        !TryStrToInt(options.Settings.OffsetText, offset))
+        return std::nullopt;
+    const std::int64_t first = std::max(offset, 0);
+    const auto listed = Series3TableChunk(options.Settings.FileName, first, first + chunksShown - 1,
+                                          options.Run.RecorderCount);
+    if (!listed)
+        return std::nullopt;
+    return "chunk " + std::to_string(listed->Chunk) + " lies behind the Series 3 master chunk " +
+           std::to_string(listed->Master.Number) +
+           ": its bytes are transport-stream fragments, and the records listed of it are no "
+           "records";
+}
 
 // The option that gave the run a field's text.
 std::string_view OptionOf(std::optional<TNumericField> field) noexcept
@@ -280,8 +258,6 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
     TTerminalPacing pacing(terminal, observer);
     if (::isatty(outFd) == 1)
         observer = &pacing;
-    TSeries3Note series3(observer);
-    observer = &series3;
     TRunOptions run = options.Run;
     if (options.Settings.FileName == "-")
         run.InputDescriptor = STDIN_FILENO;
@@ -290,8 +266,9 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
     int code = ExitListed;
     std::string error;
     TDisplayRun display;
+    std::int32_t shown = 0;
     try {
-        display.RunDisplay(
+        shown = display.RunDisplay(
             options.Settings,
             {terminal.View(), recordLabel, firstBytesLabel, messages, observer, &stop}, run);
     } catch (const EConvertError& e) {
@@ -316,7 +293,7 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
         return ReportOutputFailure(terminal.Out().Error(), errFd);
     if (messages.Shown())
         return ExitFileOrOutput;
-    if (const auto note = series3.Note(options.Settings.FileName))
+    if (const auto note = Series3Note(options, shown))
         WriteAll(errFd, ErrorLine(*note), StopAsked);
     if (code != ExitListed && !error.empty())
         WriteAll(errFd, ErrorLine(error), StopAsked);
