@@ -20,15 +20,18 @@ TRecordingWalk WalkRecording(const TWalkRequest& request, TStreamObserver& obser
     TRunStream& stream = *opened.Stream;
     // It converted as the stream started.
     walk.FirstChunk = std::max<std::int64_t>(0, StrToInt(request.OffsetText));
+    if (request.TableReads)
+        stream.SetTableReads(request.TableReads->first, request.TableReads->second);
     TSummaryCollector summary;
     TStreamObservers observers;
     observers.Add(summary);
     observers.Add(observer);
-    walk.End = WalkStream(stream, request.Count, observers);
+    walk.End = WalkStream(stream, request.Count, observers, request.Reads);
 
     walk.Summary = summary.Summary();
     if (const TArchiveContents* archive = stream.Archive())
         walk.Summary.Archive = *archive;
+    walk.Summary.TablesOnly = walk.End.TablesOnly;
     if (walk.End.Stopped)
         walk.Summary.StoppedAt = walk.FirstChunk + walk.End.Chunks;
     walk.BytesRead = stream.BytesRead();

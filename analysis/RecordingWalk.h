@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace ravelin {
 
@@ -19,6 +20,12 @@ struct TWalkRequest {
     int Descriptor = -1;
     std::string_view OffsetText = "0";
     std::optional<std::int64_t> Count;
+    // Every byte, or the record tables alone where the file can be read at
+    // positions (a quick walk).
+    TWalkReads Reads = TWalkReads::Whole;
+    // For a quick walk, how its reads are kept in flight, where not as the
+    // tools keep them (benchmarks).
+    std::optional<std::pair<std::size_t, TFetchKind>> TableReads = std::nullopt;
 };
 
 // What a walk over a recording found, beside what its observer was told:

@@ -44,8 +44,8 @@ TStreamEnds FindStreamEnds(std::string_view fileName)
     if (!RegularFile(fileName))
         return ends;
     TEndsProgress progress;
-    const TRecordingWalk walk =
-        WalkRecording({fileName, -1, "0", FirstMediaSearch}, progress, &progress);
+    const TRecordingWalk walk = WalkRecording(
+        {fileName, -1, "0", FirstMediaSearch, TWalkReads::Whole}, progress, &progress);
     if (walk.OpenError != 0) {
         ends.OpenFailure = std::strerror(walk.OpenError);
         return ends;

@@ -51,6 +51,9 @@ struct TStreamSummary {
     // The chunk a stop (Ctrl-C, a kill, Cancel) ended the walk at, when one
     // did: the figures are of the chunks before it.
     std::optional<std::int64_t> StoppedAt;
+    // A quick walk read the record tables alone: no PTS, no duration, no
+    // pes-header-missing, and read errors only where a table lies.
+    bool TablesOnly = false;
     // The first Series 3 master chunk, when there was one.
     std::optional<std::int64_t> Series3Chunk;
     // A .tmf archive's members, which the walk's source knows, not the walk.

@@ -40,9 +40,11 @@ std::string Number(std::int64_t value)
 
 class TChunkAnalysis {
 public:
+    // payloads: whether the chunk's payloads were read, to be judged.
     TChunkAnalysis(const TChunk& chunk, const TChunkPlace& place, const TChunkFacts& facts,
-                   TStreamObserver& observer)
-        : chunk_(chunk), place_(place), facts_(facts), observer_(observer)
+                   std::size_t loaded, bool payloads, TStreamObserver& observer)
+        : chunk_(chunk), place_(place), facts_(facts), loaded_(loaded), payloads_(payloads),
+          observer_(observer)
     {
     }
 
@@ -79,7 +81,7 @@ public:
             record.Cursor = cursor;
             record.TimestampNs = RecordTimestamp(record.Header);
             const bool media = IsAudioOrVideo(record.Header.Type);
-            if (media)
+            if (media && payloads_)
                 record.Pts = RecordPts(
                     record.Header, Delivered(cursor, PesStartSearch - 1 + PesHeaderWithPtsBytes));
             observer_.RecordFound(record);
@@ -93,7 +95,8 @@ public:
                                  Number(cursor + record.Header.Size - ChunkBytes) +
                                  " bytes past the chunk");
             }
-            CheckPesHeader(record);
+            if (payloads_)
+                CheckPesHeader(record);
             if (!FindRecordType(record.Header.Type))
                 ReportRecord(record, TProblemKind::UnknownType,
                              "type " + HexLiteral(record.Header.Type) + " is none of " +
@@ -109,13 +112,14 @@ private:
         return static_cast<std::int64_t>(count);
     }
 
-    // Up to `count` delivered bytes from chunk offset `at` on.
+    // Up to `count` delivered bytes from chunk offset `at` on, as far as
+    // they were read.
     std::span<const std::uint8_t> Delivered(std::int64_t at, std::size_t count) const noexcept
     {
-        if (at < 0 || at >= Bytes(facts_.Delivered))
+        if (at < 0 || at >= Bytes(loaded_))
             return {};
         const auto from = static_cast<std::size_t>(at);
-        return std::span(chunk_).subspan(from, std::min(count, facts_.Delivered - from));
+        return std::span(chunk_).subspan(from, std::min(count, loaded_ - from));
     }
 
     // Bytes 2-3 of a chunk with a 16-bit count: 0x8000 | the record that
@@ -201,6 +205,8 @@ private:
     const TChunk& chunk_;
     const TChunkPlace& place_;
     const TChunkFacts& facts_;
+    std::size_t loaded_; // of the delivered bytes, those in the buffer
+    bool payloads_;
     TStreamObserver& observer_;
 };
 
@@ -293,29 +299,32 @@ TChunkFacts TellFragmentChunk(const TChunk& chunk, const TChunkPlace& place, std
 } // namespace
 
 TChunkFacts AnalyseChunk(const TChunk& chunk, const TChunkPlace& place, std::size_t delivered,
-                         TStreamObserver& observer)
+                         TStreamObserver& observer, std::optional<std::size_t> loaded)
 {
     TChunkFacts facts = PlacedFacts(chunk, place, delivered);
+    const std::size_t inBuffer = std::min(loaded.value_or(facts.Delivered), facts.Delivered);
     if (facts.Delivered >= RecordTableOffset) {
         facts.RecordCount = RecorderRecordCount(chunk);
         facts.EightBitCount = !HasSixteenBitCount(chunk);
         // A zero record count comes first, so only chunks that start with
         // zeros are scanned.
-        facts.Zero = facts.Delivered == ChunkSize && facts.RecordCount == 0 && AllZero(chunk);
+        facts.Zero = facts.Delivered == ChunkSize && inBuffer == ChunkSize &&
+                     facts.RecordCount == 0 && AllZero(chunk);
         facts.Records = ListableRecords(facts.RecordCount, facts.Delivered);
     }
     observer.ChunkFound(facts);
 
-    TChunkAnalysis analysis(chunk, place, facts, observer);
+    TChunkAnalysis analysis(chunk, place, facts, inBuffer, !loaded.has_value(), observer);
     analysis.ChunkProblems();
     analysis.Records();
     return facts;
 }
 
 TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
-                    TStreamObserver& observer)
+                    TStreamObserver& observer, TWalkReads reads)
 {
     TWalkEnd end;
+    end.TablesOnly = reads == TWalkReads::Tables && stream.ReadsTablesAlone();
     std::int64_t& walked = end.Chunks;
     for (; !count || walked < *count; ++walked) {
         // A stop (Ctrl-C) between chunks ends the walk as a stop inside one does.
@@ -323,7 +332,8 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
             end.Stopped = true;
             break;
         }
-        const auto [chunk, read, place] = stream.Next(walked);
+        const auto [chunk, read, place] =
+            end.TablesOnly ? stream.NextTable(walked) : stream.Next(walked);
         // A read the run's hook cut short is no cut file: its chunk is not
         // told, and the walk ends.
         if (read.Stopped) {
@@ -346,9 +356,9 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
         // The chunks after a Series 3 master chunk hold no record tables to
         // judge; they are still read, so that a stream called not judged was
         // read to its end.
-        const TChunkFacts facts = end.Series3Master
-                                      ? TellFragmentChunk(chunk, place, read.Delivered, observer)
-                                      : AnalyseChunk(chunk, place, read.Delivered, observer);
+        const TChunkFacts facts =
+            end.Series3Master ? TellFragmentChunk(chunk, place, read.Delivered, observer)
+                              : AnalyseChunk(chunk, place, read.Delivered, observer, read.Loaded);
         if (facts.Series3 && !end.Series3Master)
             end.Series3Master = TChunkAt{facts.Number, facts.FileOffset};
         if (read.Shrank) {

@@ -19,8 +19,15 @@ namespace ravelin {
 // (analysis/Problems.h) but read-error, archive-damaged, file-shrank and stream-empty, which the
 // walk tells. A PES-header record whose first payload bytes lie past the delivered ones is not
 // judged: the cut or the overrun says why. Returns the chunk's facts, as told.
+//
+// `loaded`, where given, is how many of those bytes the buffer holds, from
+// the chunk's start, when a quick walk read its record table alone
+// (TableBytes): the records' payloads are then not looked at, so no PTS and
+// no pes-header-missing come of them, and a chunk is a zero chunk only when
+// all of it was read.
 TChunkFacts AnalyseChunk(const TChunk& chunk, const TChunkPlace& place, std::size_t delivered,
-                         TStreamObserver& observer);
+                         TStreamObserver& observer,
+                         std::optional<std::size_t> loaded = std::nullopt);
 // Chunk `number` of a .ty file.
 inline TChunkFacts AnalyseChunk(const TChunk& chunk, std::int64_t number, std::size_t delivered,
                                 TStreamObserver& observer)
@@ -46,6 +53,9 @@ struct TWalkEnd {
     // The bytes of the whole stream, where known once the walk ended (the
     // stream source's StreamLength).
     std::optional<std::int64_t> StreamLength;
+    // Only the chunks' record tables were read (TWalkReads::Tables on a
+    // source that can skip).
+    bool TablesOnly = false;
 };
 
 // Walks the run's chunks from a stream that is open and started, in order:
@@ -57,7 +67,13 @@ struct TWalkEnd {
 // the chunk being read. A stream that holds no byte is told as
 // stream-empty at its first chunk. At the end of a .tmf archive's stream,
 // damage to the archive is told as an archive-damaged problem.
+//
+// reads: Whole reads every byte; Tables, on a source that reads at
+// positions, each chunk's record table alone (ReadTable), which tells every
+// problem but pes-header-missing, no PTS, and a read error only where a
+// table lies. A pipe cannot skip, and is read whole.
+enum class TWalkReads : std::uint8_t { Whole, Tables };
 TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
-                    TStreamObserver& observer);
+                    TStreamObserver& observer, TWalkReads reads = TWalkReads::Whole);
 
 } // namespace ravelin

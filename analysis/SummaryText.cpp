@@ -97,6 +97,9 @@ std::string SummaryText(const TStreamSummary& summary, TSummaryOrder order)
         text += Format("read      not to the end: chunk %" PRId64 " (file offset %" PRId64 "): ",
                        failure->Chunk, failure->FileOffset) +
                 failure->Detail + "\n";
+    if (summary.TablesOnly)
+        text += "read      the record tables alone: no PTS, duration or pes-header-missing, and "
+                "no read error past the tables\n";
     if (const auto& stopped = summary.StoppedAt)
         text += Format("read      stopped at chunk %" PRId64 ": the figures are of the part read\n",
                        *stopped);
@@ -104,6 +107,8 @@ std::string SummaryText(const TStreamSummary& summary, TSummaryOrder order)
     if (const auto duration = summary.DurationSeconds())
         text += Format("duration  %.3f s, from the %s PTS\n", *duration,
                        summary.Video.PtsMin ? "video" : "audio");
+    else if (summary.TablesOnly)
+        text += "duration  unknown: the payloads were not read\n";
     else
         text += "duration  unknown: no PTS\n";
 

@@ -36,6 +36,7 @@ TVerdict JudgeRecording(const TRecordingWalk& walk)
     verdict.ChunksHeld = walk.ChunksHeld;
     verdict.StreamLength = end.StreamLength;
     verdict.StreamEnded = end.StreamEnded;
+    verdict.TablesOnly = end.TablesOnly;
     verdict.Problems = walk.Summary.Problems;
     verdict.Series3Master = end.Series3Master;
     if (end.ReadError != 0) {
@@ -50,7 +51,9 @@ TVerdict JudgeRecording(const TRecordingWalk& walk)
     } else if (end.Chunks == 0) {
         verdict.Kind = TVerdictKind::NothingRead;
     } else {
-        verdict.Kind = verdict.ProblemTotal() > 0 ? TVerdictKind::Damaged : TVerdictKind::Sound;
+        verdict.Kind = verdict.ProblemTotal() > 0 ? TVerdictKind::Damaged
+                       : end.TablesOnly           ? TVerdictKind::TablesSound
+                                                  : TVerdictKind::Sound;
     }
     return verdict;
 }
@@ -67,6 +70,8 @@ std::string VerdictText(const TVerdict& verdict)
 {
     switch (verdict.Kind) {
     case TVerdictKind::Sound: return "sound";
+    case TVerdictKind::TablesSound:
+        return "sound in its record tables (the payloads were not read)";
     case TVerdictKind::Damaged: {
         const std::int64_t problems = verdict.ProblemTotal();
         return std::to_string(problems) + (problems == 1 ? " problem" : " problems");

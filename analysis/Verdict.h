@@ -19,6 +19,7 @@ namespace ravelin {
 // asked, and nothing was found.
 enum class TVerdictKind : std::uint8_t {
     Sound,
+    TablesSound,
     Damaged,
     NotJudged,
     Empty,
@@ -39,9 +40,12 @@ struct TVerdictEntry {
     std::string_view When;
 };
 
-inline constexpr std::array<TVerdictEntry, 9> VerdictTable{{
+inline constexpr std::array<TVerdictEntry, 10> VerdictTable{{
     {TVerdictKind::Sound, "sound", ExitListed,
      "the stream was read as far as asked and no problem was found"},
+    {TVerdictKind::TablesSound, "tables-sound", ExitListed,
+     "a quick walk (--quick) read the record tables as far as asked and found no problem; the "
+     "payloads, their PES headers and PTS, and read errors past the tables were not judged"},
     {TVerdictKind::Damaged, "damaged", ExitProblems, "problems were found (by kind, see Problems)"},
     {TVerdictKind::NotJudged, "not-judged", ExitNotJudged,
      "the stream has the Series 3 layout: its chunks hold transport-stream fragments, not record "
@@ -80,6 +84,7 @@ struct TVerdict {
     std::optional<std::int64_t> ChunksHeld;
     std::optional<std::int64_t> StreamLength;
     bool StreamEnded = false; // the walk met the stream's end
+    bool TablesOnly = false;  // a quick walk read the record tables alone
     std::array<std::int64_t, ProblemTable.size()> Problems{};
     std::optional<TChunkAt> Series3Master;
 

@@ -1,137 +1,167 @@
 #include "WindowCommandLine.h"
 
+#include "base/ExitStatus.h"
 #include "base/SafeText.h"
-
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QRegularExpression>
-#include <QString>
-#include <QStringList>
+#include "base/ToolText.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
-#include <iterator>
-#include <optional>
-#include <string>
 
 namespace ravelin {
 namespace {
 
-constexpr char ProgramName[] = "ravelin";
-constexpr int ExitUsage = 2;
+enum class TOption { Help, Version };
+
+constexpr std::array<TOptionSpec, 2> OptionSpecs{{
+    OptionSpec(TOption::Help, 'h', "help", "", "print this help and exit"),
+    OptionSpec(TOption::Version, '\0', "version", "", "print the version and exit"),
+}};
+
+constexpr std::array<std::string_view, 1> Usages{"[OPTION]... [FILE]"};
+
+constexpr std::array<TExitStatusHelp, 2> ExitStatuses{{
+    {"0", "the window was closed, or the help or version printed"},
+    {"2", "a bad option, or more than one FILE"},
+}};
+
+constexpr TToolHelp Help{
+    "ravelin",
+    Usages,
+    "Open a window that lists the record headers of a TiVo stream file.",
+    R"(One line of hex per record, chunk by chunk; FILE goes into the window's
+Stream filename field.
+)",
+    OptionSpecs,
+    R"(Qt's own options are taken too, with one dash or two: -platform NAME,
+-platformpluginpath PATH, -platformtheme NAME, -plugin NAME, -style NAME,
+-stylesheet FILE, -reverse, -session NAME, -widgetcount, -qmljsdebugger
+PORT, -qwindowgeometry GEOMETRY, -qwindowicon ICON, -qwindowtitle TITLE,
+and on X11 -display DISPLAY and -geometry GEOMETRY.
+)",
+    ExitStatuses,
+};
+
+// The options of QApplication and its platforms that the help names, with
+// whether each takes a value ("-style Fusion", "-style=Fusion").
+struct TQtOption {
+    std::string_view Name;
+    bool TakesValue;
+};
+
+constexpr std::array<TQtOption, 15> QtOptions{{
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"reverse", false},
+    {"session", true},
+    {"widgetcount", false},
+    {"qmljsdebugger", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"display", true},
+    {"geometry", true},
+}};
+
+// The Qt option arg is, by its name after one dash or two, "=value" aside.
+const TQtOption* QtOption(std::string_view arg) noexcept
+{
+    if (!arg.starts_with('-'))
+        return nullptr;
+    arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+    const std::string_view name = arg.substr(0, arg.find('='));
+    const auto found = std::find_if(QtOptions.begin(), QtOptions.end(),
+                                    [&](const TQtOption& option) { return option.Name == name; });
+    return found == QtOptions.end() ? nullptr : &*found;
+}
+
+// The arguments that are not Qt's: Qt's options and their values are left
+// out before "--", which and what follows it stay as they are.
+std::vector<std::string_view> OwnArguments(std::span<const std::string_view> args)
+{
+    std::vector<std::string_view> own;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            own.insert(own.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        const TQtOption* option = QtOption(args[i]);
+        if (!option) {
+            own.push_back(args[i]);
+            continue;
+        }
+        // Qt takes an option whose value is missing without a word.
+        if (option->TakesValue && args[i].find('=') == std::string_view::npos)
+            ++i;
+    }
+    return own;
+}
 
 } // namespace
 
 TWindowArguments::TWindowArguments(int argc, char* argv[]) : texts_(argv, argv + argc)
 {
     const auto end = std::find(texts_.begin() + (texts_.empty() ? 0 : 1), texts_.end(), "--");
-    rest_ = static_cast<std::size_t>(end - texts_.begin());
-    for (std::size_t i = 0; i < rest_; ++i)
+    const auto qt = static_cast<std::size_t>(end - texts_.begin());
+    for (std::size_t i = 0; i < qt; ++i)
         qtValues_.push_back(texts_[i].data());
     qtValues_.push_back(nullptr);
-    qtCount_ = static_cast<int>(rest_);
+    qtCount_ = static_cast<int>(qt);
 }
 
-QStringList TWindowArguments::Remaining() const
+TWindowCommandLine::TWindowCommandLine(std::span<const std::string_view> args)
 {
-    QStringList remaining;
-    for (int i = 0; i < qtCount_; ++i)
-        remaining.append(QString::fromLocal8Bit(qtValues_[static_cast<std::size_t>(i)]));
-    for (std::size_t i = rest_; i < texts_.size(); ++i)
-        remaining.append(QString::fromLocal8Bit(texts_[i].c_str()));
-    return remaining;
-}
-
-TWindowCommandLine::TWindowCommandLine()
-    : help_({"h", "help"}, "print this help and exit"),
-      version_({"v", "version"}, "print the version and exit")
-{
-    parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser_.setApplicationDescription(
-        "Opens a window that lists the record headers of a TiVo stream file,\n"
-        "one line of hex per record, chunk by chunk.");
-    parser_.addOption(help_);
-    parser_.addOption(version_);
-    parser_.addPositionalArgument("FILE", "the stream file to put into the Stream filename field",
-                                  "[FILE]");
-}
-
-void TWindowCommandLine::Read(const QStringList& arguments)
-{
-    arguments_ = arguments;
-    valid_ = parser_.parse(arguments);
-}
-
-QString TWindowCommandLine::UsageErrorText() const
-{
-    // The option as it was spelled: Qt names it without its dashes.
-    const auto spelled = [this](const QString& name) {
-        for (const QString& argument : arguments_.mid(1)) {
-            if (argument == "--")
-                break;
-            const QString option = argument.section('=', 0, 0);
-            if (option.startsWith('-') && QString(option).remove(QRegularExpression("^-+")) == name)
-                return option;
+    const std::vector<std::string_view> own = OwnArguments(args);
+    for (const TArgument& argument : ReadArguments(own, OptionSpecs)) {
+        switch (argument.Kind) {
+        case TArgument::TKind::Error:
+            request_ = TRequest::UsageError;
+            error_ = argument.Error;
+            return;
+        case TArgument::TKind::Positional:
+            if (file_) {
+                request_ = TRequest::UsageError;
+                error_ = "unexpected argument " + Quoted(argument.Value) + ": one FILE only";
+                return;
+            }
+            file_ = std::string(argument.Value);
+            break;
+        case TArgument::TKind::Option:
+            // --help and --version act where they stand.
+            request_ = static_cast<TOption>(argument.Id) == TOption::Help ? TRequest::Help
+                                                                          : TRequest::Version;
+            return;
         }
-        return "--" + name;
-    };
-    if (const QStringList unknown = parser_.unknownOptionNames(); !unknown.isEmpty())
-        return "unknown option '" + spelled(unknown.first()) + "'";
-    // Ours take no value: "--help=1" is the one other mistake Qt finds.
-    static const QRegularExpression valueGiven("^(-+(help|h|version|v))=");
-    for (const QString& argument : arguments_.mid(1))
-        if (const auto match = valueGiven.match(argument); match.hasMatch())
-            return "option '" + match.captured(1) + "' takes no value";
-    QString text = parser_.errorText();
-    if (!text.isEmpty())
-        text[0] = text[0].toLower();
-    return text.endsWith('.') ? text.chopped(1) : text;
-}
-
-TWindowCommandLine::TRequest TWindowCommandLine::Request() const
-{
-    if (!valid_)
-        return TRequest::UsageError;
-    if (parser_.isSet(help_))
-        return TRequest::Help;
-    if (parser_.isSet(version_))
-        return TRequest::Version;
-    return TRequest::Window;
-}
-
-std::optional<QString> TWindowCommandLine::File() const
-{
-    const QStringList files = parser_.positionalArguments();
-    return files.isEmpty() ? std::nullopt : std::optional(files.first());
+    }
 }
 
 int TWindowCommandLine::Answer() const
 {
-    switch (Request()) {
-    case TRequest::Help: {
-        // The usage line names the program as the application object's first
-        // argument; a core application over the installed name keeps it
-        // "ravelin" wherever the binary lies. It needs no display.
-        std::array<char, sizeof(ProgramName)> name{};
-        std::copy(std::begin(ProgramName), std::end(ProgramName), name.begin());
-        int argc = 1;
-        char* argv[] = {name.data(), nullptr};
-        const QCoreApplication core(argc, argv);
-        std::fputs(parser_.helpText().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    case TRequest::Version: std::printf("%s %s\n", ProgramName, RAVELIN_VERSION); return 0;
+    std::string text;
+    int status = ExitListed;
+    std::FILE* to = stdout;
+    switch (request_) {
+    case TRequest::Help: text = HelpText(Help); break;
+    case TRequest::Version: text = VersionText(Help.Program); break;
     case TRequest::UsageError:
-        std::fprintf(stderr,
-                     "%s: %s\nUsage: %s [options] [FILE]\nTry '%s --help' for more information.\n",
-                     ProgramName, EscapeControls(UsageErrorText().toStdString()).c_str(),
-                     ProgramName, ProgramName);
-        return ExitUsage;
-    case TRequest::Window: break;
+        text = std::string(Help.Program) + ": " + EscapeControls(error_) + "\n" + UsageHint(Help);
+        status = ExitUsage;
+        to = stderr;
+        break;
+    case TRequest::Window: return ExitListed;
     }
-    return 0;
+    std::fputs(text.c_str(), to);
+    return std::fflush(to) == 0 ? status : ExitFileOrOutput;
+}
+
+std::span<const TOptionSpec> WindowOptions() noexcept
+{
+    return OptionSpecs;
 }
 
 } // namespace ravelin

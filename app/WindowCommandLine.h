@@ -1,18 +1,17 @@
 #pragma once
 
-// The window program's command line. Its own options (FILE, --help,
-// --version) are read here without an application object, so help, version
-// and usage errors need no display. Qt's options are Qt's to know: main.cpp
-// lets QApplication take them only when something on the line is not ours.
+// The window program's command line, read before Qt is started: --help,
+// --version and usage errors are answered without a display. Qt's own
+// options (-platform NAME, -style NAME, ...) are left for QApplication,
+// which takes them out of the arguments it is given; everything else is
+// read as the terminal tools read theirs.
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QString>
-#include <QStringList>
+#include "base/CommandLine.h"
 
-#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ravelin {
@@ -30,46 +29,34 @@ public:
     // and takes its options out of them.
     int& QtCount() { return qtCount_; }
     char** QtValues() { return qtValues_.data(); }
-    // The program's name, what Qt left of the part before "--", then "--"
-    // and the rest.
-    QStringList Remaining() const;
 
 private:
     std::vector<std::string> texts_;
     std::vector<char*> qtValues_; // into texts_, ending in a null
     int qtCount_ = 0;
-    std::size_t rest_ = 0; // where "--" stands in texts_, or their count
 };
 
 class TWindowCommandLine {
 public:
     enum class TRequest { Window, Help, Version, UsageError };
 
-    TWindowCommandLine();
+    // The arguments after the program's name.
+    explicit TWindowCommandLine(std::span<const std::string_view> args);
 
-    // Reads the arguments, the program's name first; a second reading
-    // replaces the first.
-    void Read(const QStringList& arguments);
-    // Options that are not ours, which only Qt can tell to be its own or
-    // wrong.
-    bool HasUnknownOptions() const { return !parser_.unknownOptionNames().isEmpty(); }
-    TRequest Request() const;
+    TRequest Request() const noexcept { return request_; }
     // FILE, for the window's stream field.
-    std::optional<QString> File() const;
+    const std::optional<std::string>& File() const noexcept { return file_; }
     // Prints the help, the version or the usage error and gives the exit
-    // status. No application object may exist then: the help makes its own.
+    // status.
     int Answer() const;
 
 private:
-    // What was wrong, in the words of the terminal tools' usage errors:
-    // "unknown option '--bogus'", "option '--help' takes no value".
-    QString UsageErrorText() const;
-
-    QStringList arguments_;
-    QCommandLineParser parser_;
-    QCommandLineOption help_;
-    QCommandLineOption version_;
-    bool valid_ = false; // the last reading found nothing wrong
+    TRequest request_ = TRequest::Window;
+    std::optional<std::string> file_;
+    std::string error_; // for UsageError: what was wrong
 };
+
+// The window's options, for its help and the shell completions.
+std::span<const TOptionSpec> WindowOptions() noexcept;
 
 } // namespace ravelin

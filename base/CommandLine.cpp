@@ -49,62 +49,80 @@ std::optional<TOptionSpec> FindShort(std::span<const TOptionSpec> options, char 
     return std::nullopt;
 }
 
-// The option args[at] starts, its value included (at moves past a value
-// that is the next argument), or the Error that it is wrong.
-TArgument ReadOption(std::span<const std::string_view> args, std::size_t& at,
-                     std::span<const TOptionSpec> options)
+TArgument OptionRead(const TOptionSpec& option, std::string name, std::string_view value)
 {
-    const std::string_view arg = args[at];
-    const bool isLong = arg[1] == '-';
-
-    // "--name", "--name=value", "-x", "-xvalue".
-    std::optional<TOptionSpec> option;
-    std::optional<std::string_view> attached;
-    std::string_view spelled;
-    if (isLong) {
-        std::string_view name = arg.substr(2);
-        if (const auto equals = name.find('='); equals != std::string_view::npos) {
-            attached = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
-        spelled = arg.substr(0, 2 + name.size());
-        const std::vector<TOptionSpec> found = FindLong(options, name);
-        if (found.size() > 1) {
-            std::string error =
-                Joined({"option ", Quoted(spelled), " is ambiguous; possibilities:"});
-            for (const TOptionSpec& candidate : found)
-                error += Joined({" '--", candidate.Long, "'"});
-            return Error(std::move(error));
-        }
-        if (found.size() == 1)
-            option = found.front();
-    } else {
-        spelled = arg.substr(0, 2);
-        option = FindShort(options, arg[1]);
-        if (arg.size() > 2)
-            attached = arg.substr(2);
-    }
-    if (!option)
-        return Error(Joined({"unknown option ", Quoted(spelled)}));
-
     TArgument argument;
     argument.Kind = TArgument::TKind::Option;
-    argument.Id = option->Id;
-    // An abbreviation is named in full: "--cou" is "--count".
-    argument.Name = isLong ? Joined({"--", option->Long}) : std::string(spelled);
-    if (option->TakesValue) {
-        if (attached)
-            argument.Value = *attached;
-        else if (at + 1 < args.size())
-            argument.Value = args[++at];
-        else
-            return Error(Joined({"option ", Quoted(argument.Name), " needs a value"}));
-    } else if (attached) {
-        // No bundling of short flags: "-hx" is not "-h -x".
-        return isLong ? Error(Joined({"option ", Quoted(argument.Name), " takes no value"}))
-                      : Error(Joined({"unknown option ", Quoted(arg)}));
-    }
+    argument.Id = option.Id;
+    argument.Name = std::move(name);
+    argument.Value = value;
     return argument;
+}
+
+// The long option args[at] is, "--name" or "--name=value", its value
+// included (at moves past a value that is the next argument), or the Error
+// that it is wrong.
+TArgument ReadLong(std::span<const std::string_view> args, std::size_t& at,
+                   std::span<const TOptionSpec> options)
+{
+    std::string_view name = args[at].substr(2);
+    std::optional<std::string_view> attached;
+    if (const auto equals = name.find('='); equals != std::string_view::npos) {
+        attached = name.substr(equals + 1);
+        name = name.substr(0, equals);
+    }
+    const std::vector<TOptionSpec> found = FindLong(options, name);
+    if (found.size() > 1) {
+        std::string error =
+            Joined({"option ", Quoted(Joined({"--", name})), " is ambiguous; possibilities:"});
+        for (const TOptionSpec& candidate : found)
+            error += Joined({" '--", candidate.Long, "'"});
+        return Error(std::move(error));
+    }
+    if (found.empty())
+        return Error(Joined({"unknown option ", Quoted(Joined({"--", name}))}));
+
+    // An abbreviation is named in full: "--cou" is "--count".
+    const TOptionSpec& option = found.front();
+    std::string spelled = Joined({"--", option.Long});
+    if (!option.TakesValue()) {
+        if (attached)
+            return Error(Joined({"option ", Quoted(spelled), " takes no value"}));
+        return OptionRead(option, std::move(spelled), {});
+    }
+    if (attached)
+        return OptionRead(option, std::move(spelled), *attached);
+    if (at + 1 < args.size())
+        return OptionRead(option, std::move(spelled), args[++at]);
+    return Error(Joined({"option ", Quoted(spelled), " needs a value"}));
+}
+
+// The short options args[at] holds, one after the other ("-Hq"), up to one
+// that takes a value, whose value is the rest of the argument or else the
+// next one (at moves past it). An error ends them.
+void ReadShort(std::span<const std::string_view> args, std::size_t& at,
+               std::span<const TOptionSpec> options, std::vector<TArgument>& read)
+{
+    const std::string_view arg = args[at];
+    for (std::size_t i = 1; i < arg.size(); ++i) {
+        std::string spelled{'-', arg[i]};
+        const std::optional<TOptionSpec> option = FindShort(options, arg[i]);
+        if (!option) {
+            read.push_back(Error(Joined({"unknown option ", Quoted(spelled)})));
+            return;
+        }
+        if (!option->TakesValue()) {
+            read.push_back(OptionRead(*option, std::move(spelled), {}));
+            continue;
+        }
+        if (i + 1 < arg.size())
+            read.push_back(OptionRead(*option, std::move(spelled), arg.substr(i + 1)));
+        else if (at + 1 < args.size())
+            read.push_back(OptionRead(*option, std::move(spelled), args[++at]));
+        else
+            read.push_back(Error(Joined({"option ", Quoted(spelled), " needs a value"})));
+        return;
+    }
 }
 
 } // namespace
@@ -112,6 +130,17 @@ TArgument ReadOption(std::span<const std::string_view> args, std::size_t& at,
 std::string Quoted(std::string_view text)
 {
     return Joined({"'", text, "'"});
+}
+
+std::string ChoiceList(std::span<const std::string_view> choices)
+{
+    std::string list;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == choices.size() ? " or " : ", ";
+        list += choices[i];
+    }
+    return list;
 }
 
 std::vector<TArgument> ReadArguments(std::span<const std::string_view> args,
@@ -125,11 +154,13 @@ std::vector<TArgument> ReadArguments(std::span<const std::string_view> args,
             read.emplace_back().Value = arg;
         } else if (arg == "--") {
             optionsEnded = true;
+        } else if (arg[1] == '-') {
+            read.push_back(ReadLong(args, at, options));
         } else {
-            read.push_back(ReadOption(args, at, options));
-            if (read.back().Kind == TArgument::TKind::Error)
-                break;
+            ReadShort(args, at, options, read);
         }
+        if (!read.empty() && read.back().Kind == TArgument::TKind::Error)
+            break;
     }
     return read;
 }

@@ -36,7 +36,53 @@ constexpr bool NeedsEscape(std::uint64_t word) noexcept
             anyZero(word ^ (Ones * '\\')) | anyZero(word ^ (Ones * 0x7F))) != 0;
 }
 
+bool IsUtf8(std::string_view text) noexcept
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8CharacterLength(text.substr(i));
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// Three bytes a group of four characters, the last group padded with "=".
+void AppendBase64(TOutputBuffer& out, std::string_view bytes)
+{
+    static constexpr char Alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]))
+                              << 16;
+        if (left > 1)
+            group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        if (left > 2)
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        const char text[] = {Alphabet[group >> 18 & 0x3F], Alphabet[group >> 12 & 0x3F],
+                             left > 1 ? Alphabet[group >> 6 & 0x3F] : '=',
+                             left > 2 ? Alphabet[group & 0x3F] : '='};
+        out.Append({text, sizeof text});
+    }
+}
+
 } // namespace
+
+void AppendJsonName(TOutputBuffer& out, std::string_view name)
+{
+    if (IsUtf8(name)) {
+        AppendJsonString(out, name);
+        return;
+    }
+    out.Append("{\"bytes\":\"");
+    AppendBase64(out, name);
+    out.Append("\"}");
+}
 
 void AppendJsonString(TOutputBuffer& out, std::string_view text)
 {

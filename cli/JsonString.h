@@ -12,4 +12,10 @@ namespace ravelin {
 // Latin-1), so the result is valid JSON whatever the input.
 void AppendJsonString(TOutputBuffer& out, std::string_view text);
 
+// Appends a name (a file's, an archive member's) so that it can be had back
+// byte for byte: as a JSON string when it is well-formed UTF-8, and
+// otherwise as {"bytes":"<base64>"}, the bytes in standard base64 (RFC 4648,
+// padded), as ripgrep writes names that are not text.
+void AppendJsonName(TOutputBuffer& out, std::string_view name);
+
 } // namespace ravelin

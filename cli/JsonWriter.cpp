@@ -71,6 +71,13 @@ TJsonWriter& TJsonWriter::String(std::string_view key, std::string_view text)
     return *this;
 }
 
+TJsonWriter& TJsonWriter::Name(std::string_view key, std::string_view name)
+{
+    Key(key);
+    AppendJsonName(out_, name);
+    return *this;
+}
+
 TJsonWriter& TJsonWriter::Boolean(std::string_view key, bool value)
 {
     Key(key);

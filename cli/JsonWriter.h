@@ -25,6 +25,8 @@ public:
     TJsonWriter& Integer(std::string_view key, std::int64_t value);
     TJsonWriter& Unsigned(std::string_view key, std::uint64_t value);
     TJsonWriter& String(std::string_view key, std::string_view text);
+    // A file or member name, which may not be text (AppendJsonName).
+    TJsonWriter& Name(std::string_view key, std::string_view name);
     TJsonWriter& Boolean(std::string_view key, bool value);
     // A number with three decimals: 12.345.
     TJsonWriter& Fixed3(std::string_view key, double value);

@@ -2,6 +2,8 @@
 
 #include "base/CommandLine.h"
 #include "base/IntegerText.h"
+#include "base/ToolText.h"
+#include "cli/ToolExit.h"
 
 #include <array>
 #include <string>
@@ -14,6 +16,7 @@ namespace {
 enum class TOption {
     Offset,
     Count,
+    All,
     Size,
     NoAudio,
     NoVideo,
@@ -23,37 +26,120 @@ enum class TOption {
     RecorderCount,
     Colour,
     Json,
-    All,
     Check,
     Summary,
+    Quick,
     Jobs,
-    Quiet,
     WithFileName,
+    Quiet,
+    NoProgress,
     Help,
     Version
 };
 
-constexpr std::array<TOptionSpec, 19> OptionSpecs{{
-    OptionSpec(TOption::Offset, 'o', "offset", true),
-    OptionSpec(TOption::Count, 'n', "count", true),
-    OptionSpec(TOption::Size, 's', "size", true),
-    OptionSpec(TOption::NoAudio, '\0', "no-audio", false),
-    OptionSpec(TOption::NoVideo, '\0', "no-video", false),
-    OptionSpec(TOption::NoOther, '\0', "no-other", false),
-    OptionSpec(TOption::NoBreaks, '\0', "no-breaks", false),
-    OptionSpec(TOption::Labels, '\0', "labels", false),
-    OptionSpec(TOption::RecorderCount, '\0', "recorder-count", false),
-    OptionSpec(TOption::Colour, '\0', "color", true),
-    OptionSpec(TOption::Json, '\0', "json", false),
-    OptionSpec(TOption::All, '\0', "all", false),
-    OptionSpec(TOption::Check, '\0', "check", false),
-    OptionSpec(TOption::Summary, '\0', "summary", false),
-    OptionSpec(TOption::Jobs, 'j', "jobs", true),
-    OptionSpec(TOption::Quiet, 'q', "quiet", false),
-    OptionSpec(TOption::WithFileName, 'H', "with-filename", false),
-    OptionSpec(TOption::Help, 'h', "help", false),
-    OptionSpec(TOption::Version, '\0', "version", false),
+constexpr std::array<std::string_view, 3> ColourChoices{"auto", "always", "never"};
+
+// In the order --help lists them.
+constexpr std::array<TOptionSpec, 21> OptionSpecs{{
+    OptionSpec(TOption::Offset, 'o', "offset", "TEXT",
+               "first chunk, counted in 128 KiB chunks (default \"0\")"),
+    OptionSpec(TOption::Count, 'n', "count", "TEXT", "number of chunks to list (default \"1\")"),
+    OptionSpec(TOption::All, '\0', "all", "",
+               "every chunk from the offset to the end of the stream, whatever the count"),
+    OptionSpec(TOption::Size, 's', "size", "EXPR",
+               "record sizes to list: *, <n, >n or n (default \"*\")"),
+    OptionSpec(TOption::NoAudio, '\0', "no-audio", "", "hide audio records"),
+    OptionSpec(TOption::NoVideo, '\0', "no-video", "", "hide video records"),
+    OptionSpec(TOption::NoOther, '\0', "no-other", "", "hide other records"),
+    OptionSpec(TOption::NoBreaks, '\0', "no-breaks", "", "no one-space line after each chunk"),
+    OptionSpec(TOption::Labels, '\0', "labels", "",
+               "before each chunk's lines, print its record count and first four bytes, one "
+               "per line"),
+    OptionSpec(TOption::RecorderCount, '\0', "recorder-count", "",
+               "list each chunk by its record count as the recorder wrote it, as --check reads "
+               "it: byte 0 alone where bit 7 of byte 3 is clear (the first recorders' 8-bit "
+               "counts), bytes 0-1 where it is set"),
+    OptionSpec(TOption::Colour, '\0', "color", "WHEN",
+               "{choices} (default auto); auto colours when standard output is a terminal, "
+               "NO_COLOR is unset or empty and TERM is not \"dumb\"; the colours are 24-bit "
+               "where COLORTERM is \"truecolor\" or \"24bit\", else the nearest of the "
+               "terminal's 16 basic colours",
+               ColourChoices),
+    OptionSpec(TOption::Json, '\0', "json", "",
+               "JSON Lines: one object per chunk and per record listed, each with its \"type\" "
+               "(--labels and --color do not apply)"),
+    OptionSpec(TOption::Check, '\0', "check", "",
+               "instead of the listing, every problem of the stream (a cut file, a damaged "
+               "chunk or record), one line each"),
+    OptionSpec(TOption::Summary, '\0', "summary", "",
+               "instead of the listing, one report of what the stream holds: chunks, records "
+               "and bytes by kind, PTS, duration"),
+    OptionSpec(TOption::Quick, '\0', "quick", "",
+               "with --check or --summary, read each chunk's record table alone: every "
+               "problem the tables show, quickly; no PTS, no pes-header-missing"),
+    OptionSpec(TOption::Jobs, 'j', "jobs", "N",
+               "with --check or --summary, walk N files at once (default: one per core); the "
+               "output stays in order"),
+    OptionSpec(TOption::WithFileName, 'H', "with-filename", "",
+               "name the file on every line and object, as for several FILEs, also when there "
+               "is one; in the listing, --json only"),
+    OptionSpec(TOption::Quiet, 'q', "quiet", "",
+               "write nothing on standard output, as grep -q: the exit status tells; messages "
+               "still go to standard error"),
+    OptionSpec(TOption::NoProgress, '\0', "no-progress", "", "no status line on standard error"),
+    OptionSpec(TOption::Help, 'h', "help", "", "print this help and exit"),
+    OptionSpec(TOption::Version, '\0', "version", "", "print the version and exit"),
 }};
+
+constexpr std::array<std::string_view, 2> Usages{"[OPTION]... FILE",
+                                                 "--check|--summary [OPTION]... FILE..."};
+
+constexpr std::array<TExitStatusHelp, 6> ExitStatuses{{
+    {"0", "the listing, check or summary was printed, and --check found nothing"},
+    {"1", "FILE could not be opened or read to its end (a failed read, a file that shrank "
+          "while it was read), --check or --summary found no chunk at the offset, or standard "
+          "output could not be written (each says why; a closed pipe ends the listing "
+          "quietly); of several files, any one, and the others are still walked; this wins "
+          "over 3 and 4"},
+    {"2", "a bad option, or a number that is not a valid integer value"},
+    {"3", "--check reported problems (in any of the files)"},
+    {"4", "a stream has the Series 3 layout, whose chunks hold transport-stream fragments "
+          "rather than record tables: --check and --summary name it in one line and count, but "
+          "do not judge, the chunks behind its master chunk; this wins over 3"},
+    {"130", "stopped by Ctrl-C (SIGINT); 143 by SIGTERM; the whole lines made so far are "
+            "written out"},
+}};
+
+constexpr TToolHelp Help{
+    ProgramName,
+    Usages,
+    "List the records of a TiVo stream file; or check or sum up whole recordings.",
+    R"(One line per record, as the Ravelin window's Display button lists them.
+FILE "-" is standard input; a pipe or FIFO is read once, in order, and a
+FIFO is waited on as cat waits (Ctrl-C ends the wait).
+)",
+    OptionSpecs,
+    R"(--check and --summary read the stream from the offset to its end unless
+--count is given; with --json, --check writes one object per problem and
+one verdict object per file, --summary one object. The record filters,
+--labels and --color apply to the listing only. Given several FILEs, or a
+directory (which stands for the recordings under it, *.ty, *.ty+ and *.tmf,
+in name order), each problem line begins with its file's name and each file
+ends with its verdict; --summary prints a table, a row a file and their
+total, and with --json every object carries "file". While the work lasts, a
+status line on a terminal's standard error (unless TERM is "dumb") shows
+the files and bytes done, the files not sound, the rate and the time left.
+Every JSON field, and every problem with what it means for a recording, is
+described in the manual page and in the README.
+
+Numbers are decimal (an optional + or -) or hexadecimal after $, x or 0x.
+They are converted as the chunks are listed: a malformed count stops the
+listing at once, a malformed size at the first record it is tested on. After
+< or > a size takes only the ten characters that follow, as the window's
+field does: ">000000000016" is ">0000000000", every size above 0.
+)",
+    ExitStatuses,
+};
 
 // More threads than this would only wait on each other and on the disk.
 constexpr std::int32_t MaxJobs = 1024;
@@ -99,7 +185,9 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         case TOption::All: options.Run.AllChunks = true; break;
         case TOption::Check: options.Check = true; break;
         case TOption::Summary: options.Summary = true; break;
+        case TOption::Quick: options.Quick = true; break;
         case TOption::Quiet: options.Quiet = true; break;
+        case TOption::NoProgress: options.NoProgress = true; break;
         case TOption::WithFileName: options.WithFileName = true; break;
         case TOption::Jobs: {
             std::int32_t jobs = 0;
@@ -140,96 +228,30 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         error += ": one FILE only, but for --check and --summary";
         return UsageError(std::move(error));
     }
+    // The text listing is the window's, line for line: it has no place for a
+    // name.
+    if (options.WithFileName && !options.Check && !options.Summary && !options.Json)
+        return UsageError("'--with-filename' needs --json, --check or --summary: the text "
+                          "listing is the window's, which names no file");
+    if (options.Quick && !options.Check && !options.Summary)
+        return UsageError("'--quick' is for --check and --summary");
     options.Settings.FileName = options.Files.front();
     return command;
 }
 
-std::string_view HelpText() noexcept
+std::string DumpHelpText()
 {
-    return R"(Usage: ravelin-dump [OPTIONS] FILE
-  or:  ravelin-dump --check|--summary [OPTIONS] FILE...
-Lists the records of a TiVo stream file, one line per record, as the
-Ravelin window's Display button does; or checks or sums up whole streams.
-FILE "-" is standard input; a pipe or FIFO is read once, in order, and a
-FIFO is waited on as cat waits (Ctrl-C ends the wait).
-
-Options:
-  -o, --offset TEXT   first chunk, counted in 128 KiB chunks (default "0")
-  -n, --count TEXT    number of chunks to list               (default "1")
-      --all           every chunk from the offset to the end of the stream,
-                      whatever the count
-  -s, --size EXPR     record sizes to list: *, <n, >n or n   (default "*")
-      --no-audio      hide audio records
-      --no-video      hide video records
-      --no-other      hide other records
-      --no-breaks     no one-space line after each chunk
-      --labels        before each chunk's lines, print its record count
-                      and first four bytes, one per line
-      --recorder-count
-                      list each chunk by its record count as the recorder
-                      wrote it, as --check reads it: byte 0 alone where
-                      bit 7 of byte 3 is clear (the first recorders' 8-bit
-                      counts), bytes 0-1 where it is set
-      --color WHEN    auto (default), always or never; auto colours when
-                      standard output is a terminal, NO_COLOR is unset or
-                      empty and TERM is not "dumb"; the colours are 24-bit
-                      where COLORTERM is "truecolor" or "24bit", else the
-                      nearest of the terminal's 16 basic colours
-      --json          JSON Lines: one object per chunk and per record listed
-                      (--labels and --color do not apply)
-      --check         instead of the listing, every problem of the stream
-                      (a cut file, a damaged chunk or record), one line each
-      --summary       instead of the listing, one report of what the stream
-                      holds: chunks, records and bytes by kind, PTS, duration
-  -j, --jobs N        with --check or --summary, walk N files at once
-                      (default: one per core); the output stays in order
-  -H, --with-filename name the file on every line and object, as for
-                      several FILEs, also when there is one
-  -q, --quiet         no status line on standard error
-  -h, --help          print this help and exit
-      --version       print the version and exit
-
---check and --summary read the stream from the offset to its end unless
---count is given; with --json, --check writes one object per problem and
-one verdict object per file, --summary one object. The record filters,
---labels and --color apply to the listing only. Given several FILEs, or a
-directory (which stands for the recordings under it, *.ty, *.ty+ and *.tmf,
-in name order), each problem line begins with its file's name and each file
-ends with its verdict; --summary prints a table, a row a file and their
-total, and with --json every object carries "file". While the work lasts, a
-status line on a terminal's standard error shows the files and bytes done,
-the files not sound, the rate and the time left. Every JSON field, and every problem with what it means for
-a recording, is described in the manual page (man ravelin-dump) and in
-the README.
-
-Numbers are decimal (an optional + or -) or hexadecimal after $, x or 0x.
-They are converted as the chunks are listed: a malformed count stops the
-listing at once, a malformed size at the first record it is tested on. After
-< or > a size takes only the ten characters that follow, as the window's
-field does: ">000000000016" is ">0000000000", every size above 0.
-
-Exit status:
-  0    the listing, check or summary was printed, and --check found nothing
-  1    FILE could not be opened or read to its end (a failed read, a file
-       that shrank while it was read), --check or --summary found no chunk
-       at the offset, or standard output could not be written (each says
-       why; a closed pipe ends the listing quietly); of several files, any
-       one, and the others are still walked; this wins over 3 and 4
-  2    a bad option, or a number that is not a valid integer value
-  3    --check reported problems (in any of the files)
-  4    a stream has the Series 3 layout, whose chunks hold transport-stream
-       fragments rather than record tables: --check and --summary name it
-       in one line and count, but do not judge, the chunks behind its
-       master chunk; this wins over 3
-  130  stopped by Ctrl-C (SIGINT); 143 by SIGTERM; the whole lines made so
-       far are written out
-)";
+    return HelpText(Help);
 }
 
-std::string_view UsageHint() noexcept
+std::string DumpUsageHint()
 {
-    return "Usage: ravelin-dump [OPTIONS] FILE\n"
-           "Try 'ravelin-dump --help' for more information.\n";
+    return UsageHint(Help);
+}
+
+std::span<const TOptionSpec> DumpOptions() noexcept
+{
+    return OptionSpecs;
 }
 
 } // namespace ravelin

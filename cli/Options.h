@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CommandLine.h"
 #include "display/DisplayRun.h"
 #include "display/DisplaySettings.h"
 
@@ -27,13 +28,17 @@ struct TDumpOptions {
     // --check and --summary replace the listing; both may be asked for.
     bool Check = false;
     bool Summary = false;
+    // --quick: the walks read the record tables alone.
+    bool Quick = false;
     // Every FILE as given: the listing takes one (Settings.FileName), --check
     // and --summary any number, a directory standing for its recordings.
     std::vector<std::string> Files;
     // --jobs: files walked at once; 0 for one per core.
     unsigned Jobs = 0;
-    // --quiet: no status line on standard error.
+    // --quiet: nothing on standard output, as grep -q: the exit status tells.
     bool Quiet = false;
+    // --no-progress: no status line on standard error.
+    bool NoProgress = false;
     // --with-filename: name the file on every line and object, as for
     // several files, though there is one.
     bool WithFileName = false;
@@ -47,14 +52,15 @@ struct TCommandLine {
 };
 
 // Reads the arguments after the program name. Options and the one FILE may
-// come in any order; "--" ends the options. A value follows its option as
-// the next argument, or directly ("-n3", "--count=3"), and is taken as it is
-// even when it starts with "-" ("-o -5"). --help and --version act where
-// they stand, so an error before them wins.
+// come in any order, as ReadArguments reads them: "--" ends the options,
+// short ones combine ("-Hq"). --help and --version act where they stand,
+// so an error before them wins.
 TCommandLine ParseCommandLine(std::span<const std::string_view> args);
 
-std::string_view HelpText() noexcept;
+std::string DumpHelpText();
 // The lines that follow a usage error.
-std::string_view UsageHint() noexcept;
+std::string DumpUsageHint();
+// The option table, for the shell completions.
+std::span<const TOptionSpec> DumpOptions() noexcept;
 
 } // namespace ravelin

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace ravelin {
 namespace {
@@ -153,6 +156,13 @@ void TStatusLine::Clear()
         return;
     WriteAll(errFd_, "\r\x1b[K", stopAsked_);
     drawn_ = false;
+}
+
+bool StatusLineWanted(int errFd, bool refused)
+{
+    const char* term = std::getenv("TERM");
+    return !refused && ::isatty(errFd) == 1 &&
+           (term == nullptr || std::string_view(term) != "dumb");
 }
 
 } // namespace ravelin

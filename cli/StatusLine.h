@@ -25,7 +25,7 @@ namespace ravelin {
 // line never mixes into a message.
 class TStatusLine {
 public:
-    // shown: standard error is a terminal and --quiet was not given. files:
+    // shown: StatusLineWanted. files:
     // 0 for work on one stream. bytes: what the work reads in all, when
     // known (regular files).
     TStatusLine(int errFd, bool shown, TStopAsked stopAsked, std::int64_t files,
@@ -69,5 +69,9 @@ private:
     bool drawn_ = false;
     std::thread drawer_;
 };
+
+// Whether a status line is drawn on errFd: a terminal that is not "dumb"
+// (which cannot clear a line), and neither --quiet nor --no-progress given.
+bool StatusLineWanted(int errFd, bool refused);
 
 } // namespace ravelin

@@ -46,8 +46,8 @@ int PrintText(std::string_view text, int outFd, int errFd)
 
 int ReportUsageError(std::string_view error, int errFd)
 {
-    WriteAll(errFd, std::string(ProgramName) + ": " + EscapeControls(error) + "\n" +
-                        std::string(UsageHint()));
+    WriteAll(errFd,
+             std::string(ProgramName) + ": " + EscapeControls(error) + "\n" + DumpUsageHint());
     return ExitUsage;
 }
 

@@ -99,6 +99,8 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
     view.SetFontName("Fixedsys");
     chunkCounter_ = 0;
     convertFailed_.reset();
+    chunksHeld_.reset();
+    streamChunks_.reset();
 
     // Opened at the first pass, so a count below one opens nothing, and kept
     // open to the end of the run.
@@ -123,6 +125,9 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
                 break;
             }
             stream = std::move(opened.Chunks);
+            chunksHeld_ = stream->ChunksHeld();
+            if (const auto length = stream->StreamLength())
+                streamChunks_ = (*length + ChunkBytes - 1) / ChunkBytes;
         } else if (!stream->KeepGoing(chunkCounter_)) {
             throw EAbort("");
         }

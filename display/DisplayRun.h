@@ -58,6 +58,11 @@ public:
     // The field whose text ended the last run with EConvertError; none when
     // no conversion failed.
     std::optional<TNumericField> ConvertFailed() const noexcept { return convertFailed_; }
+    // The chunks the last run's stream holds from its offset on, and in all
+    // (a partial last one counted), as its source knew on opening it; none
+    // for a pipe, or when nothing was opened.
+    std::optional<std::int64_t> ChunksHeld() const noexcept { return chunksHeld_; }
+    std::optional<std::int64_t> StreamChunks() const noexcept { return streamChunks_; }
 
 private:
     // Runs one conversion of the field's text, noting the field when it fails.
@@ -73,6 +78,8 @@ private:
 
     std::int32_t chunkCounter_ = 0;
     std::optional<TNumericField> convertFailed_;
+    std::optional<std::int64_t> chunksHeld_;
+    std::optional<std::int64_t> streamChunks_;
 };
 
 // The two label captions: "Records: 37(dec)", "First 4 bytes: 25 00 1A 3F".

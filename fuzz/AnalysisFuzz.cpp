@@ -1,8 +1,9 @@
 // The walk that --check and --summary make, over an arbitrary stream from a
 // regular file or a pipe: everything is told in stream order, every problem
 // names a chunk and record that were walked, the summary adds up to what was
-// told, the verdict rests on it, and a pipe tells exactly what the same bytes
-// in a regular file tell.
+// told, the verdict rests on it, a pipe tells exactly what the same bytes in
+// a regular file tell, and a walk of the record tables alone tells all they
+// show as the full walk does.
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/StreamInputs.h"
 
@@ -247,13 +248,39 @@ void RequireSummary(const TStreamSummary& summary, const TWalkChecker& told)
     Require(duration.has_value() == anyPts && (!duration || *duration >= 0));
 }
 
+// What a quick walk must tell as the full one does: every chunk and record,
+// and every problem but pes-header-missing, which only the payloads show.
+class TTableFacts final : public TStreamObserver {
+public:
+    void ChunkFound(const TChunkFacts& chunk) override
+    {
+        Events.emplace_back(0, chunk.Number, static_cast<std::int64_t>(chunk.Delivered),
+                            chunk.RecordCount, chunk.Zero ? "zero" : "");
+    }
+    void RecordFound(const TRecordFacts& record) override
+    {
+        Events.emplace_back(1, static_cast<std::int64_t>(record.Index), record.Cursor,
+                            record.TimestampNs, "");
+    }
+    void ProblemFound(const TProblem& problem) override
+    {
+        if (problem.Kind != TProblemKind::PesHeaderMissing)
+            Events.emplace_back(2 + static_cast<int>(problem.Kind), problem.Chunk,
+                                problem.FileOffset, problem.Index, problem.Detail);
+    }
+
+    std::vector<TWalkChecker::TEvent> Events;
+};
+
 struct TWalked {
     std::int64_t Chunks = 0;
     std::size_t Work = 0; // records and problems told
     std::vector<TWalkChecker::TEvent> Events;
+    std::vector<TWalkChecker::TEvent> TableEvents;
 };
 
-TWalked Walk(const fuzz::TFramedStream& stream, bool pipe, const fuzz::TAnalysisFrame& frame)
+TWalked Walk(const fuzz::TFramedStream& stream, bool pipe, const fuzz::TAnalysisFrame& frame,
+             TWalkReads reads = TWalkReads::Whole)
 {
     const fuzz::TStreamFile file(stream, pipe ? fuzz::TStreamOrigin::Pipe
                                               : fuzz::TStreamOrigin::MemoryFile);
@@ -265,8 +292,13 @@ TWalked Walk(const fuzz::TFramedStream& stream, bool pipe, const fuzz::TAnalysis
     const std::int64_t offset = StrToInt(frame.OffsetText);
     // Only the walks of an input for a pipe are compared, the pipe's and the file's.
     TWalkChecker checker(std::max<std::int64_t>(0, offset), frame.Pipe);
-    const TRecordingWalk walk =
-        WalkRecording({file.Name(), -1, frame.OffsetText, frame.Count}, checker, &progress);
+    TTableFacts tables;
+    TStreamObservers observers;
+    observers.Add(checker);
+    observers.Add(tables);
+    const TRecordingWalk walk = WalkRecording(
+        {file.Name(), -1, frame.OffsetText, frame.Count, reads}, observers, &progress);
+    Require(walk.End.TablesOnly == (reads == TWalkReads::Tables && !pipe));
     Require(walk.OpenError == 0);
     const std::int64_t walked = walk.End.Chunks;
     Require(walked == checker.Chunks && (!frame.Count || walked <= *frame.Count));
@@ -278,8 +310,8 @@ TWalked Walk(const fuzz::TFramedStream& stream, bool pipe, const fuzz::TAnalysis
     const TVerdict verdict = JudgeRecording(walk);
     Require(verdict.Kind != TVerdictKind::Sound || (problems == 0 && walked > 0));
     Require(verdict.Kind != TVerdictKind::Damaged || problems > 0);
-    return {walked, static_cast<std::size_t>(checker.Records + problems),
-            std::move(checker.Events)};
+    return {walked, static_cast<std::size_t>(checker.Records + problems), std::move(checker.Events),
+            std::move(tables.Events)};
 }
 
 } // namespace
@@ -294,9 +326,11 @@ std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
         return 0;
     const TWalked walked = Walk(*stream, frame.Pipe, frame);
     // What a pipe delivers is what the file holds.
-    if (frame.Pipe) {
-        const TWalked file = Walk(*stream, false, frame);
+    const TWalked file = frame.Pipe ? Walk(*stream, false, frame) : walked;
+    if (frame.Pipe)
         Require(walked.Chunks == file.Chunks && walked.Events == file.Events);
-    }
+    // And a walk of the file's record tables alone tells what they show.
+    const TWalked quick = Walk(*stream, false, frame, TWalkReads::Tables);
+    Require(quick.Chunks == file.Chunks && quick.TableEvents == file.TableEvents);
     return walked.Work;
 }

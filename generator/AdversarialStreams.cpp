@@ -220,27 +220,11 @@ std::vector<std::uint8_t> CutStream(std::uint64_t seed, std::size_t partialBytes
     return GenerateStream(options);
 }
 
-struct TKindName {
-    TAdversarialKind Kind;
-    std::string_view Name;
-};
-
-constexpr std::array<TKindName, AdversarialKinds.size()> KindNames{{
-    {TAdversarialKind::EmptyTable, "empty-table"},
-    {TAdversarialKind::FullTable, "full-table"},
-    {TAdversarialKind::OversizeTable, "oversize-table"},
-    {TAdversarialKind::ShortSizes, "short-sizes"},
-    {TAdversarialKind::RunawaySizes, "runaway-sizes"},
-    {TAdversarialKind::EveryType, "every-type"},
-    {TAdversarialKind::CutInTable, "cut-in-table"},
-    {TAdversarialKind::CutInPayload, "cut-in-payload"},
-}};
-
 } // namespace
 
 std::string_view AdversarialKindName(TAdversarialKind kind) noexcept
 {
-    for (const auto& entry : KindNames)
+    for (const auto& entry : AdversarialKindTable)
         if (entry.Kind == kind)
             return entry.Name;
     return {};
@@ -248,7 +232,7 @@ std::string_view AdversarialKindName(TAdversarialKind kind) noexcept
 
 std::optional<TAdversarialKind> ParseAdversarialKind(std::string_view name) noexcept
 {
-    for (const auto& entry : KindNames)
+    for (const auto& entry : AdversarialKindTable)
         if (entry.Name == name)
             return entry.Kind;
     return std::nullopt;

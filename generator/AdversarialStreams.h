@@ -20,11 +20,37 @@ enum class TAdversarialKind {
     CutInPayload,  // a media chunk, then one cut inside its payloads: 200,000 bytes
 };
 
-inline constexpr std::array AdversarialKinds{
-    TAdversarialKind::EmptyTable, TAdversarialKind::FullTable,    TAdversarialKind::OversizeTable,
-    TAdversarialKind::ShortSizes, TAdversarialKind::RunawaySizes, TAdversarialKind::EveryType,
-    TAdversarialKind::CutInTable, TAdversarialKind::CutInPayload,
+// Each kind with its name on the command line, in the order the help lists
+// them.
+struct TAdversarialKindName {
+    TAdversarialKind Kind;
+    std::string_view Name;
 };
+
+inline constexpr std::array<TAdversarialKindName, 8> AdversarialKindTable{{
+    {TAdversarialKind::EmptyTable, "empty-table"},
+    {TAdversarialKind::FullTable, "full-table"},
+    {TAdversarialKind::OversizeTable, "oversize-table"},
+    {TAdversarialKind::ShortSizes, "short-sizes"},
+    {TAdversarialKind::RunawaySizes, "runaway-sizes"},
+    {TAdversarialKind::EveryType, "every-type"},
+    {TAdversarialKind::CutInTable, "cut-in-table"},
+    {TAdversarialKind::CutInPayload, "cut-in-payload"},
+}};
+
+inline constexpr auto AdversarialKinds = [] {
+    std::array<TAdversarialKind, AdversarialKindTable.size()> kinds{};
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        kinds[i] = AdversarialKindTable[i].Kind;
+    return kinds;
+}();
+
+inline constexpr auto AdversarialKindNames = [] {
+    std::array<std::string_view, AdversarialKindTable.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = AdversarialKindTable[i].Name;
+    return names;
+}();
 
 // "empty-table", "full-table", ... as the command line spells them.
 std::string_view AdversarialKindName(TAdversarialKind kind) noexcept;

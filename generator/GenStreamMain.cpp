@@ -3,8 +3,11 @@
 #include "base/CommandLine.h"
 #include "base/IntegerText.h"
 #include "base/SafeText.h"
+#include "base/ToolText.h"
 #include "base/WriteAll.h"
+#include "generator/AdversarialStreams.h"
 #include "generator/DescriptorBuffer.h"
+#include "generator/GenStreamOptions.h"
 #include "generator/StreamGenerator.h"
 #include "generator/TmfArchive.h"
 
@@ -30,105 +33,16 @@ namespace {
 
 using namespace ravelin;
 
-constexpr int Written = 0;
-constexpr int WriteFailed = 1;
-constexpr int BadOptions = 2;
-
-enum class TOption {
-    Output,
-    Seed,
-    Chunks,
-    Partial,
-    Audio,
-    Adversarial,
-    NoMaster,
-    EarlySeries,
-    EightBitCounts,
-    PesOffset,
-    Series3,
-    Tmf,
-    MemberBytes,
-    Help,
-    Version,
-};
-
-constexpr std::array<TOptionSpec, 15> OptionSpecs{{
-    OptionSpec(TOption::Output, 'o', "output", true),
-    OptionSpec(TOption::Seed, '\0', "seed", true),
-    OptionSpec(TOption::Chunks, '\0', "chunks", true),
-    OptionSpec(TOption::Partial, '\0', "partial", true),
-    OptionSpec(TOption::Audio, '\0', "audio", true),
-    OptionSpec(TOption::Adversarial, '\0', "adversarial", true),
-    OptionSpec(TOption::NoMaster, '\0', "no-master", false),
-    OptionSpec(TOption::EarlySeries, '\0', "early-series", false),
-    OptionSpec(TOption::EightBitCounts, '\0', "eight-bit-counts", false),
-    OptionSpec(TOption::PesOffset, '\0', "pes-offset", true),
-    OptionSpec(TOption::Series3, '\0', "series3", false),
-    OptionSpec(TOption::Tmf, '\0', "tmf", false),
-    OptionSpec(TOption::MemberBytes, '\0', "member-bytes", true),
-    OptionSpec(TOption::Help, 'h', "help", false),
-    OptionSpec(TOption::Version, '\0', "version", false),
-}};
+using TOption = TGenStreamOption;
 
 constexpr std::int32_t LargestNumber = 2147483647;
 
-// "empty-table, full-table, ..."
-std::string KindList()
-{
-    std::string list;
-    for (const auto kind : AdversarialKinds) {
-        if (!list.empty())
-            list += ", ";
-        list += AdversarialKindName(kind);
-    }
-    return list;
-}
-
-void PrintUsage(std::FILE* to)
-{
-    std::fputs("Usage: ravelin-genstream [options] --output FILE\n"
-               "\n"
-               "Writes a deterministic test stream of 131072-byte chunks.\n"
-               "\n"
-               "Options:\n"
-               "  -o, --output FILE     the file to write (required); - for standard output\n"
-               "  --seed N              random seed (default 1)\n"
-               "  --chunks N            whole media chunks (default 3)\n"
-               "  --no-master           no master chunk at the start of each 512 MiB part\n"
-               "  --partial N           end with one more chunk cut after N bytes (0-131071)\n"
-               "  --audio KIND          mpeg: MPEG Layer II behind PES-header records (default);\n"
-               "                        ac3: AC-3, its PES header in each frame's record;\n"
-               "                        directv-mpeg: Layer II, an MPEG-1 PES header in\n"
-               "                        each frame's record, as DirecTV recorders write it\n"
-               "  --early-series        pictures open with a PES-header record (subtype 6)\n"
-               "  --eight-bit-counts    the first recorders' chunks: the count in byte 0 alone\n"
-               "  --pes-offset N        every PES header N bytes (0-4) into its payload,\n"
-               "                        behind FF bytes\n"
-               "  --series3             the Series 3 layout: a master chunk of version 3, then\n"
-               "                        chunks of transport-stream packets, not record tables\n"
-               "  --tmf                 a .tmf archive: showing.xml, then the stream in .ty\n"
-               "                        members of 512 MiB each\n"
-               "  --member-bytes N      with --tmf, .ty members of N bytes (1-2147483647)\n"
-               "  --adversarial KIND    write an adversarial stream instead (takes only --seed):\n"
-               "                        ",
-               to);
-    std::fputs(KindList().c_str(), to);
-    std::fputs("\n  -h, --help            print this help and exit\n"
-               "      --version         print the version and exit\n"
-               "\n"
-               "Numbers are decimal, or hexadecimal after $, x or 0x, up to 2147483647\n"
-               "(0x7FFFFFFF); none may be negative.\n",
-               to);
-}
-
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr,
-                 "ravelin-genstream: %s\n"
-                 "Usage: ravelin-genstream [options] --output FILE\n"
-                 "Try 'ravelin-genstream --help' for more information.\n",
-                 EscapeControls(message).c_str());
-    return BadOptions;
+    const std::string text =
+        "ravelin-genstream: " + EscapeControls(message) + "\n" + UsageHint(GenStreamHelp());
+    std::fputs(text.c_str(), stderr);
+    return GenStreamBadOptions;
 }
 
 struct TRequest {
@@ -177,7 +91,7 @@ std::optional<std::string> ReadRequest(std::span<const std::string_view> args, T
 {
     TStreamOptions& options = request.Stream;
     bool realisticOption = false;
-    for (const TArgument& argument : ReadArguments(args, OptionSpecs)) {
+    for (const TArgument& argument : ReadArguments(args, GenStreamOptions())) {
         if (argument.Kind == TArgument::TKind::Error)
             return argument.Error;
         if (argument.Kind == TArgument::TKind::Positional) {
@@ -212,13 +126,13 @@ std::optional<std::string> ReadRequest(std::span<const std::string_view> args, T
             else if (argument.Value == "directv-mpeg")
                 options.Audio = TAudioKind::DirecTvMpeg;
             else
-                error = InvalidValue(argument, "mpeg, ac3 or directv-mpeg");
+                error = InvalidValue(argument, ChoiceList(GenStreamAudioChoices));
             realisticOption = true;
             break;
         case TOption::Adversarial:
             request.Adversarial = ParseAdversarialKind(argument.Value);
             if (!request.Adversarial)
-                error = InvalidValue(argument, KindList());
+                error = InvalidValue(argument, ChoiceList(AdversarialKindNames));
             break;
         case TOption::NoMaster:
             options.MasterChunk = false;
@@ -281,7 +195,7 @@ int Say(const TFailure& failure)
     if (failure.Error != EPIPE)
         std::fprintf(stderr, "ravelin-genstream: %s: %s\n", EscapeControls(failure.What).c_str(),
                      std::strerror(failure.Error));
-    return WriteFailed;
+    return GenStreamWriteFailed;
 }
 
 // The stream to a seekable descriptor: 0 or the error number.
@@ -357,15 +271,14 @@ int main(int argc, char** argv)
     if (const auto error = ReadRequest(args, request))
         return Fail(*error);
     if (request.Help || request.Version) {
-        if (request.Help)
-            PrintUsage(stdout);
-        else
-            std::fputs("ravelin-genstream " RAVELIN_VERSION "\n", stdout);
+        const std::string text =
+            request.Help ? HelpText(GenStreamHelp()) : VersionText(GenStreamHelp().Program);
+        std::fputs(text.c_str(), stdout);
         if (std::fflush(stdout) == 0)
-            return Written;
+            return GenStreamWritten;
         return Say({"write error", errno});
     }
     if (const auto error = Write(request))
         return Say(*error);
-    return Written;
+    return GenStreamWritten;
 }

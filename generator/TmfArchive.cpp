@@ -81,29 +81,31 @@ std::int64_t PartStride(const TTmfOptions& archive) noexcept
 // Lays the archive out through writeAt(file offset, bytes), in any order.
 using TWriteAt = std::function<void(std::int64_t, std::span<const char>)>;
 
-std::int64_t LayOut(const TStreamOptions& options, const TTmfOptions& archive,
+// The stream's bytes, handed over piece by piece with their stream offsets.
+using TStreamPiece = std::function<void(std::int64_t, std::span<const std::uint8_t>)>;
+using TStreamBytes = std::function<void(const TStreamPiece&)>;
+
+std::int64_t LayOut(std::int64_t length, const TStreamBytes& stream, const TTmfOptions& archive,
                     const TWriteAt& write)
 {
     write(0, MemberHeader("showing.xml", static_cast<std::int64_t>(ShowingXml.size())));
     write(Block, ShowingXml);
 
-    const auto length = static_cast<std::int64_t>(StreamLength(options));
     const std::int64_t parts = (length + archive.MemberBytes - 1) / archive.MemberBytes;
     for (std::int64_t part = 0; part < parts; ++part) {
         const std::int64_t size =
             std::min(archive.MemberBytes, length - part * archive.MemberBytes);
         write(FirstPartHeader() + part * PartStride(archive), MemberHeader(PartName(part), size));
     }
-    GenerateStreamChunks(options, [&](std::uint64_t number, std::span<const std::uint8_t> chunk) {
-        const std::span bytes(reinterpret_cast<const char*>(chunk.data()), chunk.size());
-        auto at = static_cast<std::int64_t>(number) * ChunkBytes;
+    stream([&](std::int64_t at, std::span<const std::uint8_t> piece) {
+        const std::span bytes(reinterpret_cast<const char*>(piece.data()), piece.size());
         for (std::size_t done = 0; done < bytes.size();) {
             const std::int64_t partLeft = archive.MemberBytes - at % archive.MemberBytes;
-            const auto piece = static_cast<std::size_t>(
+            const auto length = static_cast<std::size_t>(
                 std::min<std::int64_t>(partLeft, static_cast<std::int64_t>(bytes.size() - done)));
-            write(TmfFileOffset(archive, at), bytes.subspan(done, piece));
-            done += piece;
-            at += static_cast<std::int64_t>(piece);
+            write(TmfFileOffset(archive, at), bytes.subspan(done, length));
+            done += length;
+            at += static_cast<std::int64_t>(length);
         }
     });
     // The last part's padding and the two zero blocks that end the archive.
@@ -113,6 +115,31 @@ std::int64_t LayOut(const TStreamOptions& options, const TTmfOptions& archive,
     const std::int64_t end = TarPadded(dataEnd) + 2 * Block;
     write(dataEnd, std::span(zeros).first(static_cast<std::size_t>(end - dataEnd)));
     return end;
+}
+
+TStreamBytes GeneratedBytes(const TStreamOptions& options)
+{
+    return [&options](const TStreamPiece& piece) {
+        GenerateStreamChunks(options,
+                             [&](std::uint64_t number, std::span<const std::uint8_t> chunk) {
+                                 piece(static_cast<std::int64_t>(number) * ChunkBytes, chunk);
+                             });
+    };
+}
+
+std::vector<std::uint8_t> InMemory(std::int64_t length, const TStreamBytes& stream,
+                                   const TTmfOptions& archive)
+{
+    std::vector<std::uint8_t> file;
+    if (archive.MemberBytes <= 0)
+        return file;
+    LayOut(length, stream, archive, [&](std::int64_t at, std::span<const char> bytes) {
+        const auto end = static_cast<std::size_t>(at) + bytes.size();
+        if (file.size() < end)
+            file.resize(end);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    });
+    return file;
 }
 
 } // namespace
@@ -128,10 +155,11 @@ bool WriteTmfArchive(const TStreamOptions& options, const TTmfOptions& archive, 
 {
     if (archive.MemberBytes <= 0)
         return false;
-    LayOut(options, archive, [&](std::int64_t at, std::span<const char> bytes) {
-        out.seekp(static_cast<std::streamoff>(at));
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    });
+    LayOut(static_cast<std::int64_t>(StreamLength(options)), GeneratedBytes(options), archive,
+           [&](std::int64_t at, std::span<const char> bytes) {
+               out.seekp(static_cast<std::streamoff>(at));
+               out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+           });
     out.flush();
     return static_cast<bool>(out);
 }
@@ -139,16 +167,16 @@ bool WriteTmfArchive(const TStreamOptions& options, const TTmfOptions& archive, 
 std::vector<std::uint8_t> GenerateTmfArchive(const TStreamOptions& options,
                                              const TTmfOptions& archive)
 {
-    std::vector<std::uint8_t> file;
-    if (archive.MemberBytes <= 0)
-        return file;
-    LayOut(options, archive, [&](std::int64_t at, std::span<const char> bytes) {
-        const auto end = static_cast<std::size_t>(at) + bytes.size();
-        if (file.size() < end)
-            file.resize(end);
-        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
-    });
-    return file;
+    return InMemory(static_cast<std::int64_t>(StreamLength(options)), GeneratedBytes(options),
+                    archive);
+}
+
+std::vector<std::uint8_t> ArchiveOfStream(std::span<const std::uint8_t> stream,
+                                          const TTmfOptions& archive)
+{
+    return InMemory(
+        static_cast<std::int64_t>(stream.size()),
+        [stream](const TStreamPiece& piece) { piece(0, stream); }, archive);
 }
 
 } // namespace ravelin

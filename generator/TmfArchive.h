@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <vector>
 
 namespace ravelin {
@@ -23,6 +24,10 @@ bool WriteTmfArchive(const TStreamOptions& options, const TTmfOptions& archive, 
 // The same archive as one block of bytes.
 std::vector<std::uint8_t> GenerateTmfArchive(const TStreamOptions& options,
                                              const TTmfOptions& archive);
+
+// Any stream's bytes, generated or not, in an archive laid out the same way.
+std::vector<std::uint8_t> ArchiveOfStream(std::span<const std::uint8_t> stream,
+                                          const TTmfOptions& archive);
 
 // Where the stream's byte at streamOffset lies in the archive that
 // WriteTmfArchive writes.

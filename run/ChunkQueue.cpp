@@ -24,4 +24,11 @@ TQueuedChunk TChunkQueue::Next(std::int64_t index)
     return queued(first, source_.Read(index, first));
 }
 
+TQueuedChunk TChunkQueue::NextTable(std::int64_t index)
+{
+    TChunk& chunk = (*chunks_)[0].Bytes;
+    const TChunkRead read = source_.ReadTable(index, chunk);
+    return TQueuedChunk{chunk, read, {ChunkNumberAt(read.StreamOffset), source_.Map()}};
+}
+
 } // namespace ravelin

@@ -39,6 +39,9 @@ public:
     // Chunk `index` of the run, valid until the next call; a run asks for
     // 0 and then for each index after the last.
     TQueuedChunk Next(std::int64_t index);
+    // The same, of the chunk's record table alone where the source can read
+    // it so (TStreamSource::ReadTable); a run takes one way or the other.
+    TQueuedChunk NextTable(std::int64_t index);
 
 private:
     TStreamSource& source_;

@@ -26,6 +26,7 @@ public:
         std::optional<TQueuedChunk> Last;
         std::int64_t BytesRead = 0;
         std::optional<std::int64_t> ChunksHeld;
+        std::optional<std::int64_t> StreamLength;
         // Set once the caller gave up: a wait for a pipe's data ends then.
         std::atomic<bool> Abandoned = false;
 
@@ -36,6 +37,7 @@ public:
         {
             BytesRead = Stream->BytesRead();
             ChunksHeld = Stream->ChunksHeld();
+            StreamLength = Stream->StreamLength();
         }
     };
 
@@ -72,6 +74,16 @@ public:
         if (!idle_)
             idle_ = std::make_unique<TChunk>();
         return {*idle_, StoppedRead(0, 0), {index, nullptr}};
+    }
+
+    // As the reading thread noted them after its last read.
+    std::optional<std::int64_t> ChunksHeld() const override
+    {
+        return stopped_ ? std::nullopt : state_->ChunksHeld;
+    }
+    std::optional<std::int64_t> StreamLength() const override
+    {
+        return stopped_ ? std::nullopt : state_->StreamLength;
     }
 
     bool KeepGoing(std::int64_t chunksDone) override

@@ -27,6 +27,10 @@ public:
     virtual TQueuedChunk Next(std::int64_t index) = 0;
     // Whether the run goes on to its next chunk, once chunksDone are done.
     virtual bool KeepGoing(std::int64_t chunksDone) = 0;
+    // Once open: the chunks the file holds from the offset on (none for a
+    // pipe), and the bytes of the whole stream, where known.
+    virtual std::optional<std::int64_t> ChunksHeld() const = 0;
+    virtual std::optional<std::int64_t> StreamLength() const = 0;
 };
 
 struct TOpenedChunks {

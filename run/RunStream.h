@@ -29,6 +29,14 @@ public:
     // Chunk `index` of the run, valid until the next call; a run asks for 0
     // and then for each index after the last.
     TQueuedChunk Next(std::int64_t index) override { return chunks_.Next(index); }
+    // The chunk's record table alone, where the source reads them so
+    // (ReadsTablesAlone); the whole chunk otherwise.
+    TQueuedChunk NextTable(std::int64_t index) { return chunks_.NextTable(index); }
+    bool ReadsTablesAlone() const noexcept { return source_->ReadsTablesAlone(); }
+    void SetTableReads(std::size_t depth, TFetchKind kind) noexcept
+    {
+        source_->SetTableReads(depth, kind);
+    }
     // Whether the run goes on to its next chunk, once chunksDone are done.
     bool KeepGoing(std::int64_t chunksDone) override
     {
@@ -39,9 +47,9 @@ public:
     // Bytes read from the file so far, the offset skipped included.
     std::int64_t BytesRead() const noexcept { return source_->BytesRead(); }
     // The chunks the file holds from the offset on; none for a pipe.
-    std::optional<std::int64_t> ChunksHeld() const { return source_->ChunksHeld(); }
+    std::optional<std::int64_t> ChunksHeld() const override { return source_->ChunksHeld(); }
     // The bytes of the whole stream, where known (TStreamSource::StreamLength).
-    std::optional<std::int64_t> StreamLength() const { return source_->StreamLength(); }
+    std::optional<std::int64_t> StreamLength() const override { return source_->StreamLength(); }
 
     TRunStream(std::unique_ptr<TRunControl> control, std::unique_ptr<TStreamSource> source);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -107,6 +108,22 @@ constexpr std::size_t ListableRecords(std::uint32_t recordCount, std::size_t del
         return 0;
     const std::size_t fitting = (delivered - RecordTableOffset) / RecordHeaderSize;
     return recordCount < fitting ? recordCount : fitting;
+}
+
+// The bytes from a chunk's start that judging its record table takes, once
+// its first four are known: its record table for a count the chunk can hold
+// (bytes 0-3 alone for one it cannot), and 8 for a master chunk, whose bytes
+// 4-7 tell the Series 3 layout. A count of 0 is the one exception: whether
+// the chunk is all zeros takes every byte up to the first that is not one.
+inline constexpr std::size_t MasterChunkBytes = 8;
+constexpr std::size_t TableBytes(std::span<const std::uint8_t> chunk) noexcept
+{
+    if (chunk.size() < RecordTableOffset)
+        return chunk.size();
+    const std::uint32_t count = RecorderRecordCount(chunk);
+    if (count > MaxRecordCount)
+        return std::max(RecordTableOffset, MasterChunkBytes);
+    return std::max(RecordHeaderOffset(count), MasterChunkBytes);
 }
 
 // The first bytes of a master chunk, which opens every 512 MiB part of a

@@ -4,32 +4,13 @@
 #include <cerrno>
 #include <span>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 namespace ravelin {
 namespace {
-
-// Fills `into` from file position `at` on, as far as the file goes: the
-// bytes delivered, and the system's error number when a read failed. A read
-// a signal interrupted is tried again.
-TFill ReadAt(int fd, std::int64_t at, std::span<std::uint8_t> into) noexcept
-{
-    std::size_t done = 0;
-    while (done < into.size()) {
-        const ssize_t got = ::pread(fd, into.data() + done, into.size() - done,
-                                    static_cast<off_t>(at + static_cast<std::int64_t>(done)));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return {done, errno};
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return {done, 0};
-}
 
 // An archive's headers, read at positions counted from where the archive
 // starts in the file (base); its members' data is passed over without
@@ -43,7 +24,7 @@ public:
 
     std::size_t Read(std::span<std::uint8_t> into) override
     {
-        const TFill read = ReadAt(fd_, base_ + at_, into);
+        const TFill read = ReadFully(fd_, base_ + at_, into);
         at_ += static_cast<std::int64_t>(read.Done);
         error_ = read.Error;
         return read.Done;
@@ -126,6 +107,141 @@ TChunkRead TPositionedSource::Read(std::int64_t index, TChunk& chunk)
     TChunkRead result = ChunkRead(read.Done, wanted, read.Error);
     result.Shrank = shrank;
     return result;
+}
+
+TChunkRead TPositionedSource::ReadTable(std::int64_t index, TChunk& chunk)
+{
+    const std::int64_t wanted = WantedOffset(index);
+    if (index < 0)
+        return ChunkRead(0, wanted);
+    if (error_ != 0)
+        return ChunkRead(0, wanted, error_);
+    if (stopped_)
+        return StoppedRead(0, wanted);
+    if (!fetch_) {
+        // Readahead would read the whole file for pages one in 32.
+        ::posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_RANDOM);
+        pages_.resize(std::max<std::size_t>(tableDepth_, 1));
+        fetch_ = MakePageFetch(fd_.Get(), pages_.size(), tableFetch_);
+        queued_ = index;
+    }
+    std::optional<TChunkRead::TShrink> shrank;
+    if (!archive_ && wanted + ChunkBytes > length_)
+        shrank = Shrinking(-1);
+    const auto expected =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(length_ - wanted, 0, ChunkBytes));
+    const std::size_t page = std::min(TablePage, expected);
+
+    const std::span<std::uint8_t> into(chunk);
+    TFill read = TakeFirstPage(index, wanted, into.first(page));
+    std::size_t loaded = read.Done;
+    if (read.Error == 0 && loaded == page && loaded >= RecordTableOffset) {
+        if (RecorderRecordCount(into) == 0) {
+            // Read on while every byte so far is zero: a zero chunk costs
+            // its 131072 bytes, any other chunk stops at its first non-zero
+            // byte.
+            constexpr std::size_t Step = 0x8000;
+            const auto zero = [&](std::size_t from) {
+                return std::all_of(into.begin() + static_cast<std::ptrdiff_t>(from),
+                                   into.begin() + static_cast<std::ptrdiff_t>(loaded),
+                                   [](std::uint8_t byte) { return byte == 0; });
+            };
+            for (std::size_t from = 0; read.Error == 0 && loaded < expected && zero(from);) {
+                from = loaded;
+                const std::size_t step = std::min(Step, expected - loaded);
+                const TFill more = ReadStream(wanted + static_cast<std::int64_t>(loaded),
+                                              into.subspan(loaded, step));
+                loaded += more.Done;
+                read.Error = more.Error;
+                if (more.Done < step)
+                    break;
+            }
+        } else if (const std::size_t need = std::min(TableBytes(into.first(loaded)), expected);
+                   need > loaded) {
+            const TFill more = ReadStream(wanted + static_cast<std::int64_t>(loaded),
+                                          into.subspan(loaded, need - loaded));
+            loaded += more.Done;
+            read.Error = more.Error;
+        }
+    }
+    CountRead(static_cast<std::int64_t>(loaded));
+    if (read.Error == 0 && headerError_ != 0 && loaded < page)
+        read.Error = headerError_;
+    error_ = read.Error;
+    if (!shrank && read.Error == 0 && loaded < page)
+        shrank = Shrinking(wanted + static_cast<std::int64_t>(loaded));
+    // What the file holds of the chunk is known from its length; a read that
+    // failed or met an earlier end delivered only what it brought.
+    TChunkRead result =
+        ChunkRead(read.Error != 0 || shrank ? loaded : expected, wanted, read.Error);
+    result.Shrank = shrank;
+    // Of a chunk with records, only its table was meant to be read, and
+    // only it is given: the payloads the first page holds are no more read
+    // than the others.
+    result.Loaded = loaded >= RecordTableOffset && RecorderRecordCount(into) != 0
+                        ? std::min(loaded, TableBytes(into.first(loaded)))
+                        : loaded;
+    return result;
+}
+
+void TPositionedSource::QueueTables(std::int64_t end)
+{
+    for (; queued_ < end; ++queued_) {
+        const std::int64_t wanted = WantedOffset(queued_);
+        if (wanted >= length_)
+            return;
+        TTablePage& page = pages_[static_cast<std::size_t>(queued_) % pages_.size()];
+        page.Index = queued_;
+        page.Length = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(TablePage), length_ - wanted));
+        // A page across two of an archive's parts is read when it is wanted.
+        std::int64_t at = base_ + wanted;
+        if (archive_) {
+            const TStreamMap::TPiece& piece = map_.PieceAt(wanted);
+            page.InFlight =
+                wanted >= piece.StreamOffset && wanted + static_cast<std::int64_t>(page.Length) <=
+                                                    piece.StreamOffset + piece.Length;
+            at = base_ + map_.FileOffsetOf(wanted);
+        } else {
+            page.InFlight = true;
+        }
+        if (page.InFlight)
+            fetch_->Start(static_cast<std::size_t>(queued_) % pages_.size(), at,
+                          std::span(page.Bytes).first(page.Length));
+    }
+}
+
+TFill TPositionedSource::TakeFirstPage(std::int64_t index, std::int64_t wanted,
+                                       std::span<std::uint8_t> into)
+{
+    // The walk asks for its chunks in turn; any other order starts afresh.
+    if (index < queued_ - static_cast<std::int64_t>(pages_.size()) || index > queued_) {
+        DrainTables();
+        queued_ = index;
+    }
+    QueueTables(index + static_cast<std::int64_t>(pages_.size()));
+    TTablePage& page = pages_[static_cast<std::size_t>(index) % pages_.size()];
+    if (page.Index != index || page.Length < into.size())
+        return ReadStream(wanted, into);
+    page.Index = -1;
+    if (!page.InFlight)
+        return ReadStream(wanted, into);
+    page.InFlight = false;
+    TFill read = fetch_->Finish(static_cast<std::size_t>(index) % pages_.size());
+    read.Done = std::min(read.Done, into.size());
+    std::copy_n(page.Bytes.begin(), read.Done, into.begin());
+    return read;
+}
+
+// Takes every read still in flight, so that its slot can be reused.
+void TPositionedSource::DrainTables()
+{
+    for (std::size_t slot = 0; slot < pages_.size(); ++slot) {
+        if (pages_[slot].InFlight)
+            fetch_->Finish(slot);
+        pages_[slot].InFlight = false;
+        pages_[slot].Index = -1;
+    }
 }
 
 // A .ty file's length is asked again at the end known so far, as a
@@ -216,7 +332,7 @@ TFill TPositionedSource::ReadRepeated(std::int64_t index, TChunk& chunk) noexcep
 TFill TPositionedSource::ReadStream(std::int64_t at, std::span<std::uint8_t> into) noexcept
 {
     if (!archive_)
-        return ReadAt(fd_.Get(), base_ + at, into);
+        return ReadFully(fd_.Get(), base_ + at, into);
     // Piece by piece: a chunk may lie across two parts.
     TFill fill;
     while (fill.Done < into.size()) {
@@ -228,7 +344,7 @@ TFill TPositionedSource::ReadStream(std::int64_t at, std::span<std::uint8_t> int
         const std::size_t want = static_cast<std::size_t>(
             std::min<std::int64_t>(left, static_cast<std::int64_t>(into.size() - fill.Done)));
         const TFill read =
-            ReadAt(fd_.Get(), base_ + map_.FileOffsetOf(from), into.subspan(fill.Done, want));
+            ReadFully(fd_.Get(), base_ + map_.FileOffsetOf(from), into.subspan(fill.Done, want));
         fill.Done += read.Done;
         fill.Error = read.Error;
         if (read.Error != 0 || read.Done < want)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stream/FileDescriptor.h"
+#include "stream/PageFetch.h"
 #include "stream/StreamSource.h"
 
 #include <array>
@@ -9,15 +10,13 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace ravelin {
 
 // What a run of reads delivered, and the system's error number when one
 // failed.
-struct TFill {
-    std::size_t Done = 0;
-    int Error = 0;
-};
+using TFill = TFetched;
 
 // A regular file, read at positions: any chunk of the run, in any order,
 // with at most two reads, and two whole chunks with one. A recording still
@@ -43,6 +42,13 @@ public:
     TChunkRead Read(std::int64_t index, TChunk& chunk) override;
     std::optional<std::array<TChunkRead, 2>> ReadTwoWhole(std::int64_t index, TChunk& first,
                                                           TChunk& second) override;
+    TChunkRead ReadTable(std::int64_t index, TChunk& chunk) override;
+    bool ReadsTablesAlone() const noexcept override { return true; }
+    void SetTableReads(std::size_t depth, TFetchKind kind) noexcept override
+    {
+        tableDepth_ = depth;
+        tableFetch_ = kind;
+    }
     std::optional<std::int64_t> ChunksHeld() const override;
     std::optional<std::int64_t> StreamLength() const override { return length_; }
     const TStreamMap* Map() const noexcept override { return archive_ ? &map_ : nullptr; }
@@ -53,6 +59,12 @@ public:
 
 private:
     TFill ReadRepeated(std::int64_t index, TChunk& chunk) noexcept;
+    // Starts the first-page reads of the chunks from queued_ up to `end`.
+    void QueueTables(std::int64_t end);
+    // Brings chunk `index`'s first page into `into`, from its read in
+    // flight where there is one.
+    TFill TakeFirstPage(std::int64_t index, std::int64_t wanted, std::span<std::uint8_t> into);
+    void DrainTables();
     // The file's size now, and whether it is less than it was.
     std::optional<TChunkRead::TShrink> Shrinking(std::int64_t streamEnd);
     // Fills `into` from stream position `at` on.
@@ -67,6 +79,22 @@ private:
     int error_ = 0;        // the first failed read's
     int headerError_ = 0;  // an archive's failed header read
     bool stopped_ = false; // the reading of an archive's headers was stopped
+
+    // Reads of record tables in flight (ReadTable): a page each, in slots
+    // by chunk index.
+    static constexpr std::size_t TablePage = 4096;
+    struct alignas(TablePage) TTablePage {
+        std::array<std::uint8_t, TablePage> Bytes{};
+        std::int64_t Index = -1; // the chunk whose page it holds or awaits
+        std::size_t Length = 0;
+        bool InFlight = false; // read by the fetch, not yet taken
+    };
+    std::size_t tableDepth_ = 32;
+    TFetchKind tableFetch_ = TFetchKind::Uring;
+    std::vector<TTablePage> pages_;
+    // Declared after the pages it reads into, so that it goes first.
+    std::unique_ptr<TPageFetch> fetch_;
+    std::int64_t queued_ = 0; // the next chunk whose page is to be read
     std::optional<TArchiveContents> archive_;
     TStreamMap map_; // an archive's
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stream/Chunk.h"
+#include "stream/PageFetch.h"
 #include "stream/StreamMap.h"
 #include "stream/TarArchive.h"
 
@@ -39,6 +40,10 @@ struct TChunkRead {
         std::int64_t StreamEnd = 0;
     };
     std::optional<TShrink> Shrank;
+    // The bytes of the chunk the read brought into the buffer, from its
+    // start, where fewer than it delivered: a read of its record table
+    // alone (ReadTable). None: all it delivered.
+    std::optional<std::size_t> Loaded;
 };
 
 // What a read brought: `delivered` bytes of the chunk at streamOffset, and
@@ -103,6 +108,19 @@ public:
     // leave. Nothing otherwise, nor when the file delivered less after all.
     virtual std::optional<std::array<TChunkRead, 2>> ReadTwoWhole(std::int64_t index, TChunk& first,
                                                                   TChunk& second);
+
+    // Brings the start of chunk `index` into `chunk`: as much as judging
+    // its record table takes (TableBytes), not its payloads, with the reads
+    // of the chunks after it already in flight; Delivered counts what the
+    // file holds of the chunk, Loaded what was read. A source that cannot
+    // read at positions (a pipe) reads the whole chunk (Read).
+    virtual TChunkRead ReadTable(std::int64_t index, TChunk& chunk) { return Read(index, chunk); }
+    // Whether ReadTable reads the record tables alone.
+    virtual bool ReadsTablesAlone() const noexcept { return false; }
+    // How ReadTable keeps its reads in flight: how many chunks ahead, and by
+    // what means (PageFetch.h); set before the first ReadTable. The
+    // defaults are what the tools use.
+    virtual void SetTableReads(std::size_t /*depth*/, TFetchKind /*kind*/) noexcept {}
 
     // Bytes read from the file so far, a skipped offset included.
     std::int64_t BytesRead() const noexcept { return bytesRead_; }

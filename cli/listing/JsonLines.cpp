@@ -65,12 +65,49 @@ void Member(TOutputBuffer& out, std::string_view key, std::string_view text)
     AppendJsonString(out, text);
 }
 
+// Output kept in a string.
+class TStringSink final : public TOutputSink {
+public:
+    explicit TStringSink(std::string& text) : text_(text) {}
+    int Write(std::string_view text) noexcept override
+    {
+        text_ += text;
+        return 0;
+    }
+
+private:
+    std::string& text_;
+};
+
+// The opening of every object of a type, made once: {"type":"chunk","file":...,
+std::string ObjectStart(std::string_view type, std::string_view file)
+{
+    std::string start = "{\"type\":\"";
+    start += type;
+    start += "\",";
+    if (!file.empty()) {
+        start += "\"file\":";
+        TStringSink sink(start);
+        TOutputBuffer name(sink, file.size() * 2 + 32);
+        AppendJsonName(name, file);
+        name.Flush();
+        start += ',';
+    }
+    return start;
+}
+
 } // namespace
+
+TJsonLinesWriter::TJsonLinesWriter(TOutputBuffer& out, std::string_view file)
+    : out_(out), chunkStart_(ObjectStart("chunk", file)), recordStart_(ObjectStart("record", file))
+{
+}
 
 void TJsonLinesWriter::ChunkShown(const TChunkShown& chunk)
 {
     THexText hex;
-    Member(out_, "{\"chunk\":", chunk.Place.Number);
+    out_.Append(chunkStart_);
+    Member(out_, "\"chunk\":", chunk.Place.Number);
     Member(out_, ",\"file_offset\":", chunk.Place.FileOffsetAt());
     Member(out_, ",\"records\":", std::int64_t{chunk.RecordCount});
     Member(out_, ",\"recorder_records\":", std::int64_t{chunk.RecorderCount});
@@ -85,9 +122,10 @@ void TJsonLinesWriter::RecordShown(const TRecordShown& record)
     const TRecordLine& line = record.Line;
     THexText hex;
 
-    Member(out_, "{\"chunk\":", record.Place.Number);
+    out_.Append(recordStart_);
+    Member(out_, "\"chunk\":", record.Place.Number);
     Member(out_, ",\"index\":", static_cast<std::int64_t>(record.Index));
-    Member(out_, ",\"type\":", std::int64_t{header.Type});
+    Member(out_, ",\"record_type\":", std::int64_t{header.Type});
     Member(out_, ",\"subtype\":", std::int64_t{header.Subtype});
     Member(out_, ",\"size\":", std::int64_t{header.Size});
     Member(out_, ",\"kind\":", line.Kind.Name());

@@ -216,6 +216,19 @@ private:
     TStatusLine& status_;
 };
 
+// "chunk 100 is past the end: the file holds 12 chunks", when a listing
+// showed nothing because it began behind the stream's last chunk: its file
+// held no chunk from the offset on. The run converted the offset.
+std::optional<std::string> PastTheEnd(std::string_view offsetText, const TDisplayRun& run)
+{
+    std::int32_t offset = 0;
+    const std::optional<std::int64_t> chunks = run.StreamChunks();
+    if (run.ChunksHeld() != 0 || !chunks || !TryStrToInt(offsetText, offset))
+        return std::nullopt;
+    return "chunk " + std::to_string(offset) + " is past the end: the file holds " +
+           std::to_string(*chunks) + (*chunks == 1 ? " chunk" : " chunks");
+}
+
 } // namespace
 
 std::optional<TColourDepth> ColourWanted(TColourWhen when, int fd)
@@ -247,11 +260,13 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
     TCaptionLabel firstBytesLabel;
     // A long listing shows how far it is, on a terminal that does not show
     // the listing itself.
-    TStatusLine status(errFd, ::isatty(errFd) == 1 && ::isatty(outFd) != 1 && !options.Quiet,
-                       StopAsked, 0, RecordingBytes(options.Settings.FileName), 1);
+    TStatusLine status(
+        errFd, ::isatty(outFd) != 1 && StatusLineWanted(errFd, options.Quiet || options.NoProgress),
+        StopAsked, 0, RecordingBytes(options.Settings.FileName), 1);
     TTerminalMessages messages(terminal, status);
     TLabelLines labelLines(terminal.View(), recordLabel, firstBytesLabel);
-    TJsonLinesWriter json(terminal.Out());
+    TJsonLinesWriter json(terminal.Out(),
+                          options.WithFileName ? options.Settings.FileName : std::string());
     TDisplayObserver* observer = options.Json     ? static_cast<TDisplayObserver*>(&json)
                                  : options.Labels ? &labelLines
                                                   : nullptr;
@@ -297,6 +312,9 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
         WriteAll(errFd, ErrorLine(*note), StopAsked);
     if (code != ExitListed && !error.empty())
         WriteAll(errFd, ErrorLine(error), StopAsked);
+    if (code == ExitListed && shown == 0)
+        if (const auto note = PastTheEnd(options.Settings.OffsetText, display))
+            WriteAll(errFd, ErrorLine(*note), StopAsked);
     return code;
 }
 

@@ -13,9 +13,9 @@ void TCheckPrinter::ProblemFound(const TProblem& problem)
     const bool record = entry.Place == TProblemPlace::Record;
     if (json_) {
         TJsonWriter json(out_);
-        json.BeginObject();
+        json.BeginObject().String("type", "problem");
         if (!file_.empty())
-            json.String("file", file_);
+            json.Name("file", file_);
         json.String("problem", entry.Name)
             .Integer("chunk", problem.Chunk)
             .Integer("file_offset", problem.FileOffset);
@@ -41,9 +41,9 @@ void TCheckPrinter::Series3Found(const TChunkAt& master)
 {
     if (json_) {
         TJsonWriter json(out_);
-        json.BeginObject();
+        json.BeginObject().String("type", "layout");
         if (!file_.empty())
-            json.String("file", file_);
+            json.Name("file", file_);
         json.String("layout", "series-3")
             .Integer("chunk", master.Number)
             .Integer("file_offset", master.FileOffset)
@@ -66,9 +66,9 @@ void PrintVerdict(TOutputBuffer& out, const TVerdict& verdict, bool json, std::s
         return;
     }
     TJsonWriter writer(out);
-    writer.BeginObject();
+    writer.BeginObject().String("type", "verdict");
     if (!file.empty())
-        writer.String("file", file);
+        writer.Name("file", file);
     writer.String("verdict", Verdict(verdict.Kind).Name)
         .Integer("chunks", verdict.Chunks)
         .BeginObject("problems");

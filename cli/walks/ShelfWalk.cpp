@@ -92,8 +92,8 @@ private:
 // them alone.
 bool FiguresSuffice(const TVerdict& verdict) noexcept
 {
-    return verdict.Kind == TVerdictKind::Sound || verdict.Kind == TVerdictKind::Damaged ||
-           verdict.Kind == TVerdictKind::NotJudged;
+    return verdict.Kind == TVerdictKind::Sound || verdict.Kind == TVerdictKind::TablesSound ||
+           verdict.Kind == TVerdictKind::Damaged || verdict.Kind == TVerdictKind::NotJudged;
 }
 
 struct TShelfWalk {
@@ -165,9 +165,14 @@ TFileWalk TShelfWalk::WalkFile(const TRecording& file, std::size_t job, TOutputB
     if (Options.Check && Paced)
         observers.Add(pacing);
     const TWalkRequest request{file.Name, file.Name == "-" ? STDIN_FILENO : -1,
-                               Options.Settings.OffsetText, Count};
+                               Options.Settings.OffsetText, Count,
+                               Options.Quick ? TWalkReads::Tables : TWalkReads::Whole};
     const TRecordingWalk recording = WalkRecording(request, observers, &progress);
     walk.Verdict = JudgeRecording(recording);
+    // A pipe cannot skip: a quick walk reads it whole, and says so.
+    if (Options.Quick && recording.OpenError == 0 && !recording.End.TablesOnly)
+        messages.Say(QuoteName(file.Name) +
+                     ": read whole: --quick skips only in a file read at positions, not a pipe");
     if (walk.Verdict.Kind == TVerdictKind::NotOpened) {
         messages.Say(OpenFailureText(file.Name, walk.Verdict.Reason));
         return walk;
@@ -201,7 +206,8 @@ void TShelfWalk::Report(const TFileWalk& walk, const TRecording& file, TOutputBu
             // A file with no summary says why, so that every file has its line.
             TJsonWriter json(out);
             json.BeginObject()
-                .String("file", file.Name)
+                .String("type", "summary")
+                .Name("file", file.Name)
                 .String("open_error", walk.Verdict.Reason)
                 .EndObject();
             out.Append('\n');
@@ -243,9 +249,9 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
     const std::vector<TRecording> files = FindRecordings(options.Files);
     const bool shelf = options.WithFileName || IsShelf(options.Files);
     const std::size_t jobs = JobCount(options.Jobs, files.size());
-    TStatusLine status(errFd, ::isatty(errFd) == 1 && !options.Quiet, StopAsked,
-                       shelf ? static_cast<std::int64_t>(files.size()) : 0, TotalBytes(files),
-                       jobs);
+    TStatusLine status(errFd, StatusLineWanted(errFd, options.Quiet || options.NoProgress),
+                       StopAsked, shelf ? static_cast<std::int64_t>(files.size()) : 0,
+                       TotalBytes(files), jobs);
     TOrderedOutput output(outFd, status, StopAsked, KeptBudget);
     const TShelfWalk walk{options, count, shelf, ::isatty(outFd) == 1, output, status};
 

@@ -23,9 +23,9 @@ void JsonMedia(TJsonWriter& json, std::string_view key, const TMediaTotals& medi
 void PrintJson(TOutputBuffer& out, const TStreamSummary& summary, std::string_view file)
 {
     TJsonWriter json(out);
-    json.BeginObject();
+    json.BeginObject().String("type", "summary");
     if (!file.empty())
-        json.String("file", file);
+        json.Name("file", file);
     json.Integer("chunks", summary.Chunks)
         .Integer("master_chunks", summary.MasterChunks)
         .Integer("cut_chunks", summary.CutChunks)
@@ -37,7 +37,7 @@ void PrintJson(TOutputBuffer& out, const TStreamSummary& summary, std::string_vi
         json.BeginArray("members");
         for (const TArchiveMember& member : archive->Members)
             json.BeginObject()
-                .String("name", member.Name)
+                .Name("name", member.Name)
                 .Integer("size", member.Size)
                 .Integer("file_offset", member.FileOffset)
                 .Integer("held", member.Held)
@@ -53,6 +53,8 @@ void PrintJson(TOutputBuffer& out, const TStreamSummary& summary, std::string_vi
             .EndObject();
     if (summary.StoppedAt)
         json.Boolean("stopped", true);
+    if (summary.TablesOnly)
+        json.Boolean("tables_only", true);
     JsonMedia(json, "video", summary.Video);
     JsonMedia(json, "audio", summary.Audio);
     json.BeginObject("other").Integer("records", summary.OtherRecords).EndObject();

@@ -35,7 +35,8 @@ TVerdict Judged(const std::string& name, int descriptor, const std::string& offs
                 std::optional<std::int64_t> count, TRunProgress* progress = nullptr)
 {
     TStreamObserver nothing;
-    return JudgeRecording(WalkRecording({name, descriptor, offset, count}, nothing, progress));
+    return JudgeRecording(
+        WalkRecording({name, descriptor, offset, count, TWalkReads::Whole}, nothing, progress));
 }
 
 TEST(Verdict, EachEndingOfAWalkHasItsVerdict)

@@ -10,14 +10,14 @@ namespace ravelin {
 namespace {
 
 constexpr std::array<TOptionSpec, 8> Options{{
-    {1, 'n', "count", true},
-    {2, '\0', "labels", false},
-    {3, 'h', "help", false},
-    {4, 'o', "offset", true},
-    {5, '\0', "no-audio", false},
-    {6, '\0', "no-video", false},
-    {7, '\0', "json", false},
-    {8, '\0', "json-lines", false},
+    {1, 'n', "count", "N", ""},
+    {2, '\0', "labels", "", ""},
+    {3, 'h', "help", "", ""},
+    {4, 'o', "offset", "N", ""},
+    {5, '\0', "no-audio", "", ""},
+    {6, '\0', "no-video", "", ""},
+    {7, '\0', "json", "", ""},
+    {8, 'H', "json-lines", "", ""},
 }};
 
 // The arguments as one line: "1 --count=3" for an option (its Id, name and
@@ -80,8 +80,8 @@ TEST(CommandLine, StopsAtTheFirstWrongArgument)
         {{"--=3"}, "error: unknown option '--'"},
         {{"-x"}, "error: unknown option '-x'"},
         {{"-x5", "FILE"}, "error: unknown option '-x'"},
-        // Short flags are not bundled.
-        {{"-hx"}, "error: unknown option '-hx'"},
+        {{"-hx"}, "3 -h= | error: unknown option '-x'"},
+        {{"-Hn"}, "8 -H= | error: option '-n' needs a value"},
         {{"FILE", "-n"}, "'FILE' | error: option '-n' needs a value"},
         {{"--count"}, "error: option '--count' needs a value"},
         {{"--labels=yes", "FILE"}, "error: option '--labels' takes no value"},
@@ -93,6 +93,35 @@ TEST(CommandLine, StopsAtTheFirstWrongArgument)
         SCOPED_TRACE(testing::PrintToString(c.Args));
         EXPECT_EQ(Described(c.Args), c.Read);
     }
+}
+
+// POSIX's guideline 5, as getopt takes it: flags behind one dash, the last
+// of them perhaps one that takes a value.
+TEST(CommandLine, CombinesShortOptions)
+{
+    const std::vector<TCase> cases = {
+        {{"-Hh"}, "8 -H= | 3 -h="},
+        {{"-hH", "FILE"}, "3 -h= | 8 -H= | 'FILE'"},
+        {{"-Hn3"}, "8 -H= | 1 -n=3"},
+        {{"-Hn", "3"}, "8 -H= | 1 -n=3"},
+        // What follows an option that takes a value is its value, dashes and
+        // letters of other options included.
+        {{"-nH"}, "1 -n=H"},
+        {{"-Ho-5"}, "8 -H= | 4 -o=-5"},
+        {{"-HH"}, "8 -H= | 8 -H="},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Args));
+        EXPECT_EQ(Described(c.Args), c.Read);
+    }
+}
+
+TEST(CommandLine, WritesChoicesAsAList)
+{
+    constexpr std::array<std::string_view, 3> three{"auto", "always", "never"};
+    EXPECT_EQ(ChoiceList(three), "auto, always or never");
+    EXPECT_EQ(ChoiceList(std::span(three).first(2)), "auto or always");
+    EXPECT_EQ(ChoiceList(std::span(three).first(1)), "auto");
 }
 
 TEST(CommandLine, TakesUnambiguousBeginningsOfLongNames)

@@ -128,7 +128,6 @@ TEST(CliListing, TextOutputForEachSetting)
         {{"-n", "2", "-s", ">0x20", file}, Lines({Other, " ", " "})},
         {{"-o", "1", "-n", "5", file}, Lines({Audio, " "})},
         {{"-o", "-5", file}, Lines({VidP, AudP, Other, " "})},
-        {{"-o", "2", "--labels", file}, ""},
         {{"-n", "0", "--labels", file}, ""},
         {{"--no-breaks", "--", file}, Lines({VidP, AudP, Other})},
         // Long options may be shortened to any unambiguous beginning.
@@ -254,15 +253,17 @@ TEST(CliJson, ObjectsForChunksAndRecords)
 
     using O = TJsonObject;
     const std::vector<TJsonObject> expected = {
-        O{{"chunk", 0},
+        O{{"type", "chunk"},
+          {"chunk", 0},
           {"file_offset", 0},
           {"records", 3},
           {"recorder_records", 3},
           {"first_bytes", "03 00 1A 3F"},
           {"delivered", 131072}},
-        O{{"chunk", 0},
+        O{{"type", "record"},
+          {"chunk", 0},
           {"index", 0},
-          {"type", 0xE0},
+          {"record_type", 0xE0},
           {"subtype", 6},
           {"size", 16},
           {"kind", "vid-P"},
@@ -272,9 +273,10 @@ TEST(CliJson, ObjectsForChunksAndRecords)
           {"payload_offset", 52},
           {"payload_start", "80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F"},
           {"line", VidP}},
-        O{{"chunk", 0},
+        O{{"type", "record"},
+          {"chunk", 0},
           {"index", 1},
-          {"type", 0xC0},
+          {"record_type", 0xC0},
           {"subtype", 3},
           {"size", 3},
           {"kind", "aud-P"},
@@ -285,9 +287,10 @@ TEST(CliJson, ObjectsForChunksAndRecords)
           {"payload_start", "A1 A2 A3 F0 F1 F2 F3 00 00 00 00 00 00 00 00 00"},
           {"line", AudP}},
         // Other records have no located payload.
-        O{{"chunk", 0},
+        O{{"type", "record"},
+          {"chunk", 0},
           {"index", 2},
-          {"type", 5},
+          {"record_type", 5},
           {"subtype", 0},
           {"size", 0x123},
           {"kind", "0x05"},
@@ -295,15 +298,17 @@ TEST(CliJson, ObjectsForChunksAndRecords)
           {"header_offset", 36},
           {"timestamp_ns", 0},
           {"line", Other}},
-        O{{"chunk", 1},
+        O{{"type", "chunk"},
+          {"chunk", 1},
           {"file_offset", 131072},
           {"records", 1},
           {"recorder_records", 1},
           {"first_bytes", "01 00 00 00"},
           {"delivered", 1000}},
-        O{{"chunk", 1},
+        O{{"type", "record"},
+          {"chunk", 1},
           {"index", 0},
-          {"type", 0xC0},
+          {"record_type", 0xC0},
           {"subtype", 2},
           {"size", 32},
           {"kind", "audio"},
@@ -319,7 +324,7 @@ TEST(CliJson, ObjectsForChunksAndRecords)
     // The members come in the documented order.
     EXPECT_EQ(
         result.Out.substr(0, result.Out.find('\n')),
-        R"({"chunk":0,"file_offset":0,"records":3,"recorder_records":3,"first_bytes":"03 00 1A 3F",)"
+        R"({"type":"chunk","chunk":0,"file_offset":0,"records":3,"recorder_records":3,"first_bytes":"03 00 1A 3F",)"
         R"("delivered":131072})");
 }
 
@@ -392,7 +397,7 @@ TEST(CliJson, StringEscaping)
 TEST(CliErrors, MessagesAndExitCodes)
 {
     const std::string file = TwoChunkFile().Name();
-    const std::string usage = "Usage: ravelin-dump [OPTIONS] FILE\n"
+    const std::string usage = "Usage: ravelin-dump [OPTION]... FILE\n"
                               "Try 'ravelin-dump --help' for more information.\n";
     const std::string labels = Lines({"Records: 3(dec)", "First 4 bytes: 03 00 1A 3F"});
     struct TCase {
@@ -422,7 +427,7 @@ TEST(CliErrors, MessagesAndExitCodes)
          "ravelin-dump: '' is not a valid integer value for '--size'\n"},
         {{"--json", "-s", "* ", file},
          2,
-         R"({"chunk":0,"file_offset":0,"records":3,"recorder_records":3,"first_bytes":"03 00 1A 3F",)"
+         R"({"type":"chunk","chunk":0,"file_offset":0,"records":3,"recorder_records":3,"first_bytes":"03 00 1A 3F",)"
          R"("delivered":131072})"
          "\n",
          "ravelin-dump: '* ' is not a valid integer value for '--size'\n"},
@@ -439,7 +444,7 @@ TEST(CliErrors, MessagesAndExitCodes)
          2,
          "",
          "ravelin-dump: option '--no' is ambiguous; possibilities: '--no-audio' '--no-video' "
-         "'--no-other' '--no-breaks'\n" +
+         "'--no-other' '--no-breaks' '--no-progress'\n" +
              usage},
         {{file, "-n"}, 2, "", "ravelin-dump: option '-n' needs a value\n" + usage},
         {{"--color", "sometimes", file},
@@ -452,7 +457,15 @@ TEST(CliErrors, MessagesAndExitCodes)
          "",
          "ravelin-dump: unexpected argument '" + file +
              "': one FILE only, but for --check and --summary\n" + usage},
-        {{"--version"}, 0, "ravelin-dump " RAVELIN_VERSION "\n", ""},
+        // A listing that starts behind the last chunk shows nothing, and says so.
+        {{"-o", "2", "--labels", file},
+         0,
+         "",
+         "ravelin-dump: chunk 2 is past the end: the file holds 2 chunks.\n"},
+        {{"-o", "$100", "--json", file},
+         0,
+         "",
+         "ravelin-dump: chunk 256 is past the end: the file holds 2 chunks.\n"},
     };
     for (const TCase& c : cases) {
         std::string description;
@@ -472,7 +485,7 @@ TEST(CliErrors, HelpDocumentsTheExitCodes)
         const TResult result = RunTool({option, "--bogus-after-help"});
         EXPECT_EQ(result.ExitCode, 0);
         EXPECT_EQ(result.Err, "");
-        EXPECT_EQ(result.Out.rfind("Usage: ravelin-dump [OPTIONS] FILE\n", 0), 0U);
+        EXPECT_EQ(result.Out.rfind("Usage: ravelin-dump [OPTION]... FILE\n", 0), 0U);
         for (const char* line : {"Exit status:", "  0  ", "  1  ", "  2  "})
             EXPECT_NE(result.Out.find(line), std::string::npos) << line;
     }

@@ -62,6 +62,7 @@ TEST(CliHostileInput, ShortAndOddFilesListWhatTheyHold)
         std::vector<std::uint8_t> Bytes;
         std::vector<std::string> Args;
         std::string Out;
+        std::string Err = "";
     };
     const std::vector<TCase> cases = {
         {"empty", {}, {}, ""},
@@ -73,7 +74,12 @@ TEST(CliHostileInput, ShortAndOddFilesListWhatTheyHold)
         {"5 bytes", Bytes(5, 0), {}, " \n"},
         {"exactly one chunk, two asked", example, {"-n", "2"}, ExampleListing},
         {"one byte past a chunk, two asked", onePast, {"-n", "2"}, ExampleListing},
-        {"an offset far past the end", example, {"-o", "2147483647"}, ""},
+        {"an offset far past the end",
+         example,
+         {"-o", "2147483647"},
+         "",
+         "ravelin-dump: chunk 2147483647 is past the end: the file holds 1 chunk.\n"},
+
         {"the lowest offset counts as 0", example, {"-o", "-2147483647"}, ExampleListing},
     };
     for (const TCase& c : cases) {
@@ -84,7 +90,7 @@ TEST(CliHostileInput, ShortAndOddFilesListWhatTheyHold)
         const TResult result = Dump(args);
         EXPECT_EQ(result.ExitCode, 0) << result.Err;
         EXPECT_EQ(result.Out, c.Out);
-        EXPECT_EQ(result.Err, "");
+        EXPECT_EQ(result.Err, c.Err);
     }
 }
 

@@ -99,6 +99,25 @@ TEST(Readme, TheFileEndingsAreTheCodes)
     EXPECT_EQ(Table(Readme(), "| ending | what it holds |"), expected);
 }
 
+// The GNU parallel example finds what a directory argument takes: every
+// ending of the table, in any case.
+TEST(Readme, TheParallelExampleFindsEveryEnding)
+{
+    const std::string readme = Readme();
+    const auto start = readme.find("find /archive ");
+    ASSERT_NE(start, std::string::npos);
+    const std::string command = readme.substr(start, readme.find('|', start) - start);
+    TNames found;
+    for (auto at = command.find("-iname '*"); at != std::string::npos;
+         at = command.find("-iname '*", at + 1))
+        found.insert(command.substr(at + 9, command.find('\'', at + 9) - (at + 9)));
+    TNames endings;
+    for (const TRecordingEnding& ending : RecordingEndings)
+        endings.insert(std::string(ending.Ending));
+    EXPECT_EQ(found, endings) << command;
+    EXPECT_EQ(command.find(" -name "), std::string::npos) << command;
+}
+
 TEST(Readme, TheRecordTypeTableIsTheCodes)
 {
     std::vector<TRow> expected;
@@ -123,6 +142,7 @@ TEST(Readme, TheRecordTypeTableIsTheCodes)
 struct TDocumented {
     TNames Fields;
     std::map<std::string, TNames> Members;
+    TNames Type; // what its `type` row says the member holds
 };
 
 // The names between backquotes in a cell: "`type`, `subtype`".
@@ -168,6 +188,8 @@ std::map<std::string, TDocumented> DocumentedJson()
             object = row[0].substr(0, row[0].find(' '));
         for (const std::string& field : Quoted(row[1])) {
             objects[object].Fields.insert(field);
+            if (field == "type")
+                objects[object].Type = Quoted(row[2]);
             if (const TNames members = MemberNames(row[2]); !members.empty())
                 objects[object].Members[field] = members;
         }
@@ -214,18 +236,22 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
     options.TrailingPartialBytes = 5000;
     const TTempFile stream(GenerateStream(options));
 
-    TEmitted chunks;
-    TEmitted records;
-    for (const TJsonObject& object : JsonOf({"--all", "--json", stream.Name()}, 0))
-        (object.contains("line") ? records : chunks).Add(object);
+    // Each object is sorted by its type, which must be one the README names.
+    std::map<std::string, TEmitted> byType;
+    const auto add = [&](const TJsonObject& object) {
+        const auto type = object.find("type");
+        ASSERT_NE(type, object.end()) << TJsonValue(object);
+        ASSERT_TRUE(std::holds_alternative<std::string>(type->second)) << TJsonValue(object);
+        byType[std::get<std::string>(type->second)].Add(object);
+    };
+    for (const auto& args : {std::vector<std::string>{"--all", "--json", stream.Name()},
+                             {"--json", "-H", "-n", "2", stream.Name()}})
+        for (const TJsonObject& object : JsonOf(args, 0))
+            add(object);
 
     // Chunk problems and record problems, from the streams made to break a
     // reader, and every file's verdict.
-    TEmitted problems;
-    TEmitted verdicts;
-    const auto checked = [&](const TJsonObject& object) {
-        (object.contains("verdict") ? verdicts : problems).Add(object);
-    };
+    const auto checked = add;
     for (const TAdversarialKind kind : AdversarialKinds) {
         const TTempFile damaged(GenerateAdversarialStream(kind, 1));
         const TResult result = Dump({"--check", "--json", damaged.Name()});
@@ -242,23 +268,24 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
     TStreamOptions series3 = options;
     series3.Series3 = true;
     const TTempFile layoutStream(GenerateStream(series3));
-    TEmitted layouts;
     for (const auto& args : {std::vector<std::string>{"--check", "--json", layoutStream.Name()},
                              {"--check", "--json", "-H", layoutStream.Name()}})
         for (const TJsonObject& object : JsonOf(args, 4))
-            (object.contains("verdict") ? verdicts : layouts).Add(object);
+            add(object);
 
     // A stream that fails to be read (reading /proc/self/mem at 0 fails)
     // adds the summary's read_error.
-    TEmitted summary;
     for (const auto& [file, exitCode] : {std::pair{stream.Name(), 0}, {"/proc/self/mem", 1}}) {
         const auto summaries = JsonOf({"--summary", "--json", file}, exitCode);
         ASSERT_EQ(summaries.size(), 1u);
-        summary.Add(summaries[0]);
+        add(summaries[0]);
     }
     for (const TJsonObject& object :
          JsonOf({"--summary", "--json", stream.Name(), "/nonexistent/stream.ty"}, 1))
-        summary.Add(object);
+        add(object);
+    // A quick walk says what it read.
+    for (const TJsonObject& object : JsonOf({"--summary", "--quick", "--json", stream.Name()}, 0))
+        add(object);
     // A walk that a stop ended says so.
     {
         const std::string fifo = (stream.Path().parent_path() / "live.ty").string();
@@ -268,7 +295,7 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
                                  TRun{{"--summary", "--json", fifo}, TStdout::Pipe, {}}, SIGINT);
         EXPECT_EQ(stopped.ExitCode, 130);
         for (const TJsonObject& object : ParseJsonLines(stopped.Out))
-            summary.Add(object);
+            add(object);
     }
     // A .tmf archive lists its members.
     const TTempFile archive({}, "recording.tmf");
@@ -277,22 +304,25 @@ TEST(Readme, TheJsonTableNamesEveryMemberTheWritersPutOut)
         ASSERT_TRUE(WriteTmfArchive(options, TTmfOptions{300000}, out));
     }
     for (const TJsonObject& object : JsonOf({"--summary", "--json", archive.Name()}, 0))
-        summary.Add(object);
+        add(object);
 
+    // The types written are the objects the table names, and each object's
+    // "type" is its name there.
     const std::map<std::string, TDocumented> documented = DocumentedJson();
-    ASSERT_EQ(documented.size(), 6u);
-    for (const auto& [name, emitted] :
-         std::map<std::string, const TEmitted*>{{"chunk", &chunks},
-                                                {"record", &records},
-                                                {"problem", &problems},
-                                                {"layout", &layouts},
-                                                {"verdict", &verdicts},
-                                                {"summary", &summary}}) {
+    TNames documentedTypes;
+    for (const auto& [name, doc] : documented)
+        documentedTypes.insert(name);
+    TNames emittedTypes;
+    for (const auto& [name, emitted] : byType)
+        emittedTypes.insert(name);
+    EXPECT_EQ(emittedTypes, documentedTypes);
+    for (const auto& [name, emitted] : byType) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(documented.contains(name));
         const TDocumented& doc = documented.at(name);
-        EXPECT_EQ(emitted->Fields, doc.Fields);
-        for (const auto& [field, members] : emitted->Members) {
+        EXPECT_EQ(doc.Type, TNames{name});
+        EXPECT_EQ(emitted.Fields, doc.Fields);
+        for (const auto& [field, members] : emitted.Members) {
             SCOPED_TRACE(field);
             // The problems object is named by the problem table.
             if (field == "problems") {

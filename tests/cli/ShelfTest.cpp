@@ -378,7 +378,8 @@ TEST(Shelf, CtrlCEndsEveryJob)
     EXPECT_EQ(result.Err, "");
 }
 
-// The status line comes only on a terminal, and is gone at the end.
+// The status line comes only on a terminal that can clear a line, unless
+// it is refused, and is gone at the end.
 TEST(Shelf, TheStatusLineShowsOnATerminalOnly)
 {
     const TShelf shelf;
@@ -397,17 +398,38 @@ TEST(Shelf, TheStatusLineShowsOnATerminalOnly)
         }
     };
     const std::vector<std::string> args{"--summary", "--jobs", "1", file, fifo};
-    for (const bool quiet : {false, true}) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Extra;
+        std::vector<TEnv> Env;
+        bool ErrTerminal;
+        bool Shown;
+    };
+    const TEnv xterm{"TERM", "xterm"};
+    const std::vector<TCase> cases = {
+        {"a terminal", {}, {xterm}, true, true},
+        {"no TERM", {}, {{"TERM", {}}}, true, true},
+        {"a pipe", {}, {xterm}, false, false},
+        {"a dumb terminal", {}, {{"TERM", "dumb"}}, true, false},
+        {"--no-progress", {"--no-progress"}, {xterm}, true, false},
+        {"--quiet", {"--quiet"}, {xterm}, true, false},
+        {"-q", {"-q"}, {xterm}, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
         std::thread writer(slowly);
-        TRun terminal;
-        terminal.ErrTerminal = true;
+        TRun run;
+        run.ErrTerminal = c.ErrTerminal;
+        run.Env = c.Env;
         auto with = args;
-        if (quiet)
-            with.push_back("--quiet");
-        const TResult result = Dump(with, terminal);
+        with.insert(with.end(), c.Extra.begin(), c.Extra.end());
+        const TResult result = Dump(with, run);
         writer.join();
         EXPECT_EQ(result.ExitCode, 0);
-        if (quiet) {
+        // Only -q leaves out the summary.
+        const bool quiet = !c.Extra.empty() && (c.Extra[0] == "-q" || c.Extra[0] == "--quiet");
+        EXPECT_EQ(result.Out.empty(), quiet) << result.Out;
+        if (!c.Shown) {
             EXPECT_EQ(result.Err, "");
             continue;
         }
@@ -415,10 +437,6 @@ TEST(Shelf, TheStatusLineShowsOnATerminalOnly)
             << result.Err;
         EXPECT_TRUE(result.Err.ends_with("\r\x1b[K")) << result.Err;
     }
-    std::thread writer(slowly);
-    const TResult piped = Dump(args);
-    writer.join();
-    EXPECT_EQ(piped.Err, "");
 }
 
 } // namespace

@@ -32,7 +32,8 @@ std::string LineOf(const TJsonObject& problem)
                   static_cast<std::int64_t>(chunk * ChunkSize + 4 + 16 * index));
         place = At(chunk, index);
     }
-    EXPECT_EQ(problem.size(), problem.count("index") ? 6u : 4u);
+    EXPECT_EQ(std::get<std::string>(problem.at("type")), "problem");
+    EXPECT_EQ(problem.size(), problem.count("index") ? 7u : 5u);
     return place + ": " + std::get<std::string>(problem.at("problem")) + ": " +
            std::get<std::string>(problem.at("detail"));
 }

@@ -16,7 +16,7 @@ TEST(WholeStreamHelp, DocumentsTheOptionsAndExitStatus3)
     const TResult help = Dump({"--help"});
     ASSERT_EQ(help.ExitCode, 0);
     for (const char* text : {"      --all ", "      --check ", "      --summary ", "FILE \"-\" is",
-                             "  3    --check reported problems", "(man ravelin-dump)"})
+                             "  3    --check reported problems", "man ravelin-dump"})
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
 }
 

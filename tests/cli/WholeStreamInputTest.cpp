@@ -137,7 +137,7 @@ TEST(WholeStreamInput, ReadErrorsAreErrors)
          memError},
         {{"--summary", "--json", "/proc/self/mem"},
          "",
-         R"({"chunks":0,"master_chunks":0,"cut_chunks":0,"eight_bit_chunks":0,"records":0,)"
+         R"({"type":"summary","chunks":0,"master_chunks":0,"cut_chunks":0,"eight_bit_chunks":0,"records":0,)"
          R"("layout":"records","form":"ty",)"
          R"("read_error":{"chunk":0,"file_offset":0,)"
          R"("detail":"Input/output error after 0 of the chunk's 131072 bytes"},)"
@@ -148,10 +148,10 @@ TEST(WholeStreamInput, ReadErrorsAreErrors)
         {{"--all", "--json", "-"}, writeOnly, "", fdError},
         {{"--check", "--json", "-"},
          writeOnly,
-         R"({"problem":"read-error","chunk":0,"file_offset":0,)"
+         R"({"type":"problem","problem":"read-error","chunk":0,"file_offset":0,)"
          R"("detail":"Bad file descriptor after 0 of the chunk's 131072 bytes"})"
          "\n"
-         R"({"verdict":"not-read","chunks":0,"problems":{"read-error":1},)"
+         R"({"type":"verdict","verdict":"not-read","chunks":0,"problems":{"read-error":1},)"
          R"("reason":"Bad file descriptor"})"
          "\n",
          fdError},
@@ -196,7 +196,7 @@ TEST(WholeStreamInput, EmptyClosedAndEndlessInputs)
          {"--summary", "--json", "-"},
          ": |",
          0,
-         R"({"chunks":0,"master_chunks":0,"cut_chunks":0,"eight_bit_chunks":0,"records":0,)"
+         R"({"type":"summary","chunks":0,"master_chunks":0,"cut_chunks":0,"eight_bit_chunks":0,"records":0,)"
          R"("layout":"records","form":"ty",)"
          R"("video":{"records":0,"bytes":0},"audio":{"records":0,"bytes":0},)"
          R"("other":{"records":0},"types":[],"problems":{"stream-empty":1}})"

@@ -33,9 +33,9 @@ TEST(WholeStreamLayout, ASeries3StreamIsNamedNotJudged)
     EXPECT_EQ(check.Out, "chunk 0 (file offset 0): the Series 3 layout: its chunks hold "
                          "transport-stream fragments, which are not judged\n");
     const TResult json = Dump({"--check", "--json", stream.Name()});
-    EXPECT_EQ(json.Out, R"({"layout":"series-3","chunk":0,"file_offset":0})"
+    EXPECT_EQ(json.Out, R"({"type":"layout","layout":"series-3","chunk":0,"file_offset":0})"
                         "\n"
-                        R"({"verdict":"not-judged","chunks":4,"problems":{}})"
+                        R"({"type":"verdict","verdict":"not-judged","chunks":4,"problems":{}})"
                         "\n");
 
     const TResult summary = Dump({"--summary", stream.Name()});

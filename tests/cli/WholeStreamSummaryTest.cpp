@@ -51,10 +51,10 @@ TEST(WholeStreamSummary, AddsUpTheListing)
             continue;
         }
         ++records;
-        const std::string kind = object.at("type").Integer() == 0xE0   ? "video"
-                                 : object.at("type").Integer() == 0xC0 ? "audio"
-                                                                       : "";
-        auto& type = types[{object.at("type").Integer(), object.at("subtype").Integer()}];
+        const std::string kind = object.at("record_type").Integer() == 0xE0   ? "video"
+                                 : object.at("record_type").Integer() == 0xC0 ? "audio"
+                                                                              : "";
+        auto& type = types[{object.at("record_type").Integer(), object.at("subtype").Integer()}];
         ++type.first;
         // A record with its data inline takes no bytes.
         type.second += object.count("inline_data") ? 0 : object.at("size").Integer();

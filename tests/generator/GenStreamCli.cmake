@@ -22,7 +22,7 @@ endfunction()
 function(expect_usage_error message)
   expect_exit(2 ${ARGN})
   string(CONCAT expected "ravelin-genstream: ${message}\n"
-         "Usage: ravelin-genstream [options] --output FILE\n"
+         "Usage: ravelin-genstream [OPTION]... --output FILE\n"
          "Try 'ravelin-genstream --help' for more information.\n")
   if(NOT stderr STREQUAL expected)
     string(JOIN " " command ${ARGN})
@@ -110,7 +110,7 @@ endforeach()
 file(REMOVE "${out}.stdout")
 
 expect_exit(0 --version)
-if(NOT stdout MATCHES "^ravelin-genstream [0-9]+\\.[0-9]+\n$")
+if(NOT stdout MATCHES "^ravelin-genstream \\(Ravelin\\) [0-9]+\\.[0-9]+\n")
   list(APPEND failures "--version prints '${stdout}'")
 endif()
 

@@ -25,8 +25,12 @@ expected_files() {
       echo share/doc/ravelin-tools/README.md.gz
       echo share/doc/ravelin-tools/changelog.gz
       echo share/doc/ravelin-tools/copyright
+      echo share/fish/vendor_completions.d/ravelin-dump.fish
+      echo share/fish/vendor_completions.d/ravelin-genstream.fish
       echo share/man/man1/ravelin-dump.1.gz
       echo share/man/man1/ravelin-genstream.1.gz
+      echo share/zsh/vendor-completions/_ravelin-dump
+      echo share/zsh/vendor-completions/_ravelin-genstream
     fi
     if [ "$part" = window ] || { [ "$part" = all ] && [ "$withApp" = ON ]; }; then
       echo bin/ravelin
@@ -35,7 +39,7 @@ expected_files() {
       echo share/doc/ravelin/copyright
       echo share/icons/hicolor/scalable/apps/ravelin.svg
       echo share/man/man1/ravelin.1.gz
-      echo share/metainfo/org.example.ravelin.metainfo.xml
+      echo share/metainfo/ravelin.metainfo.xml
       echo share/mime/packages/ravelin.xml
     fi
   } | LC_ALL=C sort

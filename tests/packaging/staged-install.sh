@@ -40,13 +40,13 @@ for program in "$prefix"/bin/*; do
 done
 
 # The programs as installed.
-[ "$("$prefix/bin/ravelin-dump" --version)" = "ravelin-dump $version" ] ||
-  fail "installed ravelin-dump --version does not print 'ravelin-dump $version'"
+[ "$("$prefix/bin/ravelin-dump" --version | head -1)" = "ravelin-dump (Ravelin) $version" ] ||
+  fail "installed ravelin-dump --version does not print 'ravelin-dump (Ravelin) $version'"
 "$prefix/bin/ravelin-genstream" --help | grep -q '^Usage: ravelin-genstream' ||
   fail "installed ravelin-genstream --help does not print its usage"
 if [ "$withApp" = ON ]; then
-  [ "$("$prefix/bin/ravelin" -platform offscreen --version 2>&1)" = "ravelin $version" ] ||
-    fail "installed ravelin -platform offscreen --version does not print 'ravelin $version'"
+  [ "$("$prefix/bin/ravelin" -platform offscreen --version 2>&1 | head -1)" = "ravelin (Ravelin) $version" ] ||
+    fail "installed ravelin -platform offscreen --version does not print 'ravelin (Ravelin) $version'"
 fi
 
 # Manual pages, compressed as Debian's are: render without a warning, under
@@ -75,7 +75,7 @@ done
 # tables, every problem among them.
 man -l "$prefix/share/man/man1/ravelin-dump.1.gz" 2>/dev/null >"$work/dump.txt"
 sections=$(grep -E '^[A-Z][A-Z ]+$' "$work/dump.txt" | tr '\n' ',')
-[ "$sections" = "NAME,SYNOPSIS,DESCRIPTION,OPTIONS,EXIT STATUS,PROBLEMS,VERDICTS,JSON FIELDS,RECORD TYPES,ENVIRONMENT,EXAMPLES,AUTHOR,COPYRIGHT,SEE ALSO," ] ||
+[ "$sections" = "NAME,SYNOPSIS,DESCRIPTION,OPTIONS,EXIT STATUS,PROBLEMS,VERDICTS,JSON FIELDS,RECORD TYPES,ENVIRONMENT,EXAMPLES,AUTHOR,REPORTING BUGS,COPYRIGHT,SEE ALSO," ] ||
   fail "ravelin-dump.1 has the sections $sections"
 # (Each section is cut out to a file first: grep -q ends a pipe early, which
 # pipefail would count as a failure.)
@@ -139,8 +139,20 @@ if [ "$withApp" = ON ]; then
   exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
   [ -x "$prefix/bin/$exec" ] || fail "Exec=$exec is not an installed program"
 
-  metainfo=$prefix/share/metainfo/org.example.ravelin.metainfo.xml
-  output=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $output"
+  # The id is the program's name, not a reversed domain Ravelin does not
+  # have: the one thing the validator may say.
+  metainfo=$prefix/share/metainfo/ravelin.metainfo.xml
+  output=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)
+  said=$(grep -E '^[EWI]: ' <<<"$output" | grep -v '^W: ravelin:[0-9]*: cid-desktopapp-is-not-rdns ravelin$')
+  [ -z "$said" ] || fail "appstreamcli validate: $said"
+  grep -q example <"$metainfo" && fail "the AppStream data names an example domain"
+  # One release for every entry of NEWS, with its version and day.
+  news=$(sed -n 's/^ravelin (\([^)]*\)).*/\1/p' "$source/NEWS" | tr '\n' ' ')
+  releases=$(sed -n 's/.*<release version="\([^"]*\)" date="[0-9-]*">.*/\1/p' "$metainfo" | tr '\n' ' ')
+  [ -n "$news" ] && [ "$releases" = "$news" ] || fail "the AppStream releases are [$releases], NEWS's [$news]"
+  newest=$(date -u -d "@$(dpkg-parsechangelog -l "$source/NEWS" -S Timestamp)" +%Y-%m-%d)
+  grep -qF "<release version=\"$version\" date=\"$newest\">" "$metainfo" ||
+    fail "the AppStream release of $version is not dated $newest, as NEWS is"
   grep -qF "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo" ||
     fail "the AppStream data does not launch $(basename "$desktop")"
   for type in "$mimeType" "$archiveType"; do
@@ -154,7 +166,11 @@ fi
 # Completions: the options each program's --help lists, the values it
 # accepts, file names where a FILE goes.
 completions=$prefix/share/bash-completion/completions
-helpOptions() { "$1" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z0-9-]+' | tr ', ' '\n\n' | grep . | LC_ALL=C sort; }
+# An option's heading starts at column 2 ("-o, --offset") or 6 ("--all").
+helpOptions() {
+  "$1" --help | grep -oE '^(  -[a-zA-Z](, --[a-z0-9-]+)?|      --[a-z0-9-]+)' | tr ', ' '\n\n' | grep . |
+    LC_ALL=C sort
+}
 touch "$work/stream one.ty"
 complete_words() {
   # complete_words PROGRAM WORD...: what completing the last WORD offers, sorted.
@@ -183,8 +199,59 @@ expect_completion "" ravelin-dump ravelin-dump --count ''
 expect_completion "$work/stream one.ty" ravelin-dump ravelin-dump --labels "$work/stream"
 expect_completion "$work/stream one.ty" ravelin-dump ravelin-dump -- "$work/stream"
 expect_completion "$(helpOptions "$prefix/bin/ravelin-genstream")" ravelin-genstream ravelin-genstream -
-expect_completion "$("$prefix/bin/ravelin-genstream" --help | sed -n '/--adversarial/{n;p}' |
-  tr -d ' ' | tr ',' '\n' | LC_ALL=C sort)" ravelin-genstream ravelin-genstream --adversarial ''
+# The kinds --adversarial takes, as its help lists them: "a, b or c".
+kinds=$("$prefix/bin/ravelin-genstream" --help | tr '\n' ' ' | tr -s ' ' |
+  sed -n 's/.*(takes only --seed): \([a-z, -]*\) or \([a-z-]*\) .*/\1, \2/p' | tr -d ' ' |
+  tr ',' '\n' | LC_ALL=C sort)
+[ -n "$kinds" ] || fail "ravelin-genstream --help lists no --adversarial kinds"
+expect_completion "$kinds" ravelin-genstream ravelin-genstream --adversarial ''
 expect_completion "$work/stream one.ty" ravelin-genstream ravelin-genstream --output "$work/stream"
+
+# fish, asked as it asks when Tab is pressed; zsh's, read for its options
+# and values (its completion system needs a terminal to run), and parsed.
+fishWords() { fish --no-config -c "source $1; complete -C '$2'" | cut -f1 | LC_ALL=C sort -u; }
+zshOptions() {
+  sed 's/\[[^]]*\]//g' "$1" | grep -oE "(^  '|[{,'(])-{1,2}[a-zA-Z0-9-]+" | grep -oE -- '-{1,2}[a-zA-Z0-9-]+$' |
+    LC_ALL=C sort -u
+}
+for program in ravelin-dump ravelin-genstream; do
+  expected=$(helpOptions "$prefix/bin/$program")
+  fishFile=$prefix/share/fish/vendor_completions.d/$program.fish
+  zshFile=$prefix/share/zsh/vendor-completions/_$program
+  if command -v fish >/dev/null; then
+    got=$(fishWords "$fishFile" "$program -")
+    [ "$got" = "$expected" ] || fail "fish completes '$program -' to [${got//$'\n'/ }], not [${expected//$'\n'/ }]"
+  else
+    fail "fish is missing (scripts/setup installs it)"
+  fi
+  if command -v zsh >/dev/null; then
+    zsh -n "$zshFile" || fail "zsh cannot parse _$program"
+  else
+    fail "zsh is missing (scripts/setup installs it)"
+  fi
+  got=$(zshOptions "$zshFile")
+  [ "$got" = "$expected" ] || fail "_$program offers [${got//$'\n'/ }], not [${expected//$'\n'/ }]"
+done
+if command -v fish >/dev/null; then
+  got=$(fishWords "$prefix/share/fish/vendor_completions.d/ravelin-dump.fish" "ravelin-dump --color=")
+  [ "$got" = "$(printf '%s\n' --color=always --color=auto --color=never)" ] ||
+    fail "fish completes '--color=' to [${got//$'\n'/ }]"
+  got=$(fishWords "$prefix/share/fish/vendor_completions.d/ravelin-genstream.fish" "ravelin-genstream --adversarial ")
+  [ "$got" = "$kinds" ] || fail "fish completes '--adversarial ' to [${got//$'\n'/ }]"
+fi
+grep -qF "(auto always never)" "$prefix/share/zsh/vendor-completions/_ravelin-dump" ||
+  fail "_ravelin-dump does not offer --color's values"
+
+# The copyright file's licence is LICENSE's, word for word.
+licence() { sed -n '/^License: Expat$/,$p' "$1" | tail -n +2 | sed 's/^ //; s/^\.$//'; }
+diff <(licence "$prefix/share/doc/ravelin-tools/copyright") \
+  <(sed -n '/^Copyright (c)/,$p' "$source/LICENSE" | tail -n +2 | sed '1{/^$/d}') >/dev/null ||
+  fail "the copyright file's licence text is not LICENSE's"
+
+# The manual pages are dated by NEWS's newest entry, not by the build clock.
+month=$(LC_ALL=C date -u -d "@$(dpkg-parsechangelog -l "$source/NEWS" -S Timestamp)" '+%B %Y')
+for page in "$prefix"/share/man/man1/*.1.gz; do
+  gunzip -c "$page" | grep -q "^\.TH .* \"$month\"" || fail "$(basename "$page") is not dated $month"
+done
 
 report
