@@ -9,9 +9,10 @@ std::optional<std::int64_t> Series3Behind(QWidget& window, const std::string& fi
                                           const TListedRecords& listed,
                                           std::chrono::milliseconds delay)
 {
-    if (listed.ChunksShown() == 0 || listed.Chunks().front().Number == 0)
+    // The last of the chunks kept: one behind chunk 0 when any is.
+    if (listed.ChunksShown() == 0 || listed.Chunks().back().Number == 0)
         return std::nullopt;
-    const std::int64_t chunk = listed.Chunks().front().Number;
+    const std::int64_t chunk = listed.Chunks().back().Number;
     const auto master = ReadAsideFor<std::optional<TChunkAt>>(
         window, [fileName, chunk] { return Series3MasterOf(fileName, chunk); }, delay);
     if (!master || !*master)

@@ -14,7 +14,7 @@ namespace ravelin {
 
 // What the window looks up in the file after a run, read aside under the
 // window's progress dialog (ReadAsideFor): the Series 3 master the run's
-// first chunk lies behind, if any; and, for the empty view's word, how many
+// chunks lie behind, if any; and, for the empty view's word, how many
 // chunks the file holds.
 std::optional<std::int64_t> Series3Behind(QWidget& window, const std::string& fileName,
                                           const TListedRecords& listed,
