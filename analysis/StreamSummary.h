@@ -86,7 +86,7 @@ private:
 
     TStreamSummary summary_;
     // By type byte * 16 + subtype.
-    std::vector<TCounts> types_ = std::vector<TCounts>(256 * 16);
+    std::vector<TCounts> types_ = std::vector<TCounts>(std::size_t{256} * 16);
 };
 
 } // namespace ravelin

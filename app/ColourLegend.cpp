@@ -37,10 +37,10 @@ TColourLegend::TColourLegend(QWidget* parent) : QDialog(parent)
     // Each labelled kind as a record of it shows.
     for (const TLabelledKind& labelled : LabelledKinds) {
         const TRecordKind kind = RecordKind(labelled.Type, labelled.Subtype);
-        rows += LegendRow(Html(*kind.Colour),
-                          QStringLiteral("%1 label: %2 record")
-                              .arg(QLatin1String(kind.Text().data(), 7).trimmed(),
-                                   QLatin1String(kind.Name().data(), kind.Name().size())));
+        rows +=
+            LegendRow(Html(*kind.Colour), QStringLiteral("%1 label: %2 record")
+                                              .arg(QLatin1String(kind.Text().data(), 7).trimmed(),
+                                                   QLatin1String(kind.Name())));
     }
     rows += LegendRow(Html(Colours::Green), QStringLiteral("size=: the payload size (hex)"));
     rows += LegendRow(Html(Colours::Red),
@@ -49,10 +49,8 @@ TColourLegend::TColourLegend(QWidget* parent) : QDialog(parent)
     QString map;
     for (std::size_t c = 0; c < ChunkClassCount; ++c) {
         const auto chunkClass = static_cast<TChunkClass>(c);
-        map += LegendRow(
-            ChunkClassColour(chunkClass).name(),
-            QLatin1String(ChunkClassName(chunkClass).data(), ChunkClassName(chunkClass).size()) +
-                QStringLiteral(" chunk"));
+        map += LegendRow(ChunkClassColour(chunkClass).name(),
+                         QLatin1String(ChunkClassName(chunkClass)) + QStringLiteral(" chunk"));
     }
     auto* text = new QLabel(QStringLiteral("<b>The listing</b><table>%1</table>"
                                            "<br><b>The Recording window's chunk map</b>"

@@ -159,7 +159,7 @@ TCopiedText* TCopiedText::OfSelection(const QPlainTextEdit& edit)
         copied->text_ = document.toRawText().mid(from, to - from);
     else
         copied->text_ = selection.selectedText();
-    const QFont font = edit.font();
+    const QFont& font = edit.font();
     copied->fontSize_ = font.pixelSize() > 0
                             ? QStringLiteral("font-size:%1px").arg(font.pixelSize())
                             : QStringLiteral("font-size:%1pt").arg(font.pointSizeF());

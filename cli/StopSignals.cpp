@@ -1,5 +1,6 @@
 #include "StopSignals.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
@@ -7,12 +8,17 @@ namespace ravelin {
 namespace {
 
 // A signal handler can only leave word of the signal in a flag of the
-// program's own: the one piece of program-wide state, read by the run.
-volatile std::sig_atomic_t stopSignal = 0;
+// program's own: the one piece of program-wide state, read by the run. The
+// jobs of a shelf read it on threads of their own, while the handler writes
+// it on whichever thread the signal interrupts: a volatile sig_atomic_t is
+// safe only within one thread, a lock-free atomic is safe across threads
+// and in a handler.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnStopSignal(int signal)
 {
-    stopSignal = signal;
+    stopSignal.store(signal, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -29,12 +35,12 @@ void InstallStopSignals() noexcept
 
 int StopSignal() noexcept
 {
-    return stopSignal;
+    return stopSignal.load(std::memory_order_relaxed);
 }
 
 bool StopAsked() noexcept
 {
-    return stopSignal != 0;
+    return StopSignal() != 0;
 }
 
 } // namespace ravelin

@@ -59,7 +59,8 @@ public:
         // A .ty's chunk lies at its stream offset, an archive's behind tar headers.
         const std::int64_t streamOffset = chunk.Number * static_cast<std::int64_t>(ChunkSize);
         Require(chunk.FileOffset == streamOffset ||
-                (chunk.FileOffset > streamOffset && chunk.FileOffset % TarBlockSize == 0 &&
+                (chunk.FileOffset > streamOffset &&
+                 chunk.FileOffset % static_cast<std::int64_t>(TarBlockSize) == 0 &&
                  chunk.FileOffset > lastFileOffset_));
         lastFileOffset_ = chunk.FileOffset;
         Require(chunk.Delivered >= 1 && chunk.Delivered <= ChunkSize);
@@ -194,7 +195,7 @@ public:
     // Records and bytes by TypeIndex: a flat table, where a map was searched
     // for every record.
     std::vector<std::pair<std::int64_t, std::uint64_t>> Types =
-        std::vector<std::pair<std::int64_t, std::uint64_t>>(256 * 16);
+        std::vector<std::pair<std::int64_t, std::uint64_t>>(std::size_t{256} * 16);
     std::array<std::int64_t, ProblemTable.size()> Problems{};
     std::vector<TEvent> Events;
 

@@ -22,7 +22,8 @@ using namespace ravelin;
 bool WindowAgreesWithText(const TRecordLine& line)
 {
     for (std::size_t j = 0; j < PayloadWindowBytes; ++j) {
-        const auto text = line.Text().substr(WindowByteColumn(static_cast<int>(j)), 2);
+        const auto text =
+            line.Text().substr(static_cast<std::size_t>(WindowByteColumn(static_cast<int>(j))), 2);
         const auto digits = Hex2(line.Window.Bytes[j]);
         if (line.Window.Has(j) ? text != std::string_view(digits.data(), 2) : text != "--")
             return false;

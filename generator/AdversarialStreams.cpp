@@ -143,7 +143,7 @@ std::vector<std::uint8_t> ShortSizesStream(std::uint64_t seed)
         chunk.SetHeader(index++, EncodeRecordHeader(size, MpegDataSubtype, AudioType));
         // Not located: its size must not move the cursor.
         chunk.SetHeader(index++, EncodeRecordHeader(size, 0, DataServicesType));
-        payload += 2 * size;
+        payload += 2 * std::size_t{size};
     }
     FillCounting(chunk.Range(PayloadStart(Count), payload), seed);
     std::vector<std::uint8_t> stream;
@@ -187,7 +187,7 @@ std::vector<std::uint8_t> EveryTypeStream(TRandom& random)
         const std::uint32_t size = IsAudioOrVideo(byte) ? LocatedSize : type;
         types.SetHeader(type, EncodeRecordHeader(size, byte & 0x0F, byte));
     }
-    random.FillNonZero(types.Range(PayloadStart(256), 2 * LocatedSize));
+    random.FillNonZero(types.Range(PayloadStart(256), 2 * std::size_t{LocatedSize}));
     types.AppendTo(stream);
 
     // Every subtype of audio, then of video.

@@ -101,11 +101,11 @@ std::int64_t LayOut(std::int64_t length, const TStreamBytes& stream, const TTmfO
         const std::span bytes(reinterpret_cast<const char*>(piece.data()), piece.size());
         for (std::size_t done = 0; done < bytes.size();) {
             const std::int64_t partLeft = archive.MemberBytes - at % archive.MemberBytes;
-            const auto length = static_cast<std::size_t>(
+            const auto take = static_cast<std::size_t>(
                 std::min<std::int64_t>(partLeft, static_cast<std::int64_t>(bytes.size() - done)));
-            write(TmfFileOffset(archive, at), bytes.subspan(done, length));
-            done += length;
-            at += static_cast<std::int64_t>(length);
+            write(TmfFileOffset(archive, at), bytes.subspan(done, take));
+            done += take;
+            at += static_cast<std::int64_t>(take);
         }
     });
     // The last part's padding and the two zero blocks that end the archive.

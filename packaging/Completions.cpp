@@ -168,9 +168,19 @@ std::string Zsh(const TProgram& program)
         if (option.Short != '\0') {
             const std::string shortName =
                 std::string("-") + option.Short + (option.TakesValue() ? "+" : "");
-            specs.push_back(SingleQuoted("(-" + std::string(1, option.Short) + " --" +
-                                         std::string(option.Long) + ")") +
-                            "{" + shortName + "," + longName + "}" + SingleQuoted(describe));
+            std::string exclusive = "(-";
+            exclusive += option.Short;
+            exclusive += " --";
+            exclusive += option.Long;
+            exclusive += ")";
+            std::string spec = SingleQuoted(exclusive);
+            spec += "{";
+            spec += shortName;
+            spec += ",";
+            spec += longName;
+            spec += "}";
+            spec += SingleQuoted(describe);
+            specs.push_back(std::move(spec));
         } else {
             specs.push_back(SingleQuoted(longName + describe));
         }

@@ -49,9 +49,14 @@ std::string IsoDate(std::string_view date)
     std::string weekday, day, month, year;
     in >> weekday >> day >> month >> year;
     for (std::size_t i = 0; i < Months.size(); ++i)
-        if (Months[i] == month && !day.empty() && day.size() <= 2 && year.size() == 4)
-            return year + "-" + (i < 9 ? "0" : "") + std::to_string(i + 1) + "-" +
-                   (day.size() == 1 ? "0" : "") + day;
+        if (Months[i] == month && !day.empty() && day.size() <= 2 && year.size() == 4) {
+            std::string iso = year;
+            iso += i < 9 ? "-0" : "-";
+            iso += std::to_string(i + 1);
+            iso += day.size() == 1 ? "-0" : "-";
+            iso += day;
+            return iso;
+        }
     return {};
 }
 
@@ -82,11 +87,25 @@ std::string ReleasesXml(const std::vector<TRelease>& releases, std::string_view 
     const std::string in(indent);
     std::string xml = in + "<releases>\n";
     for (const TRelease& release : releases) {
-        xml += in + "  <release version=\"" + Escaped(release.Version) + "\" date=\"" +
-               release.Date + "\">\n" + in + "    <description>\n" + in + "      <ul>\n";
-        for (const std::string& item : release.Items)
-            xml += in + "        <li>" + Escaped(item) + "</li>\n";
-        xml += in + "      </ul>\n" + in + "    </description>\n" + in + "  </release>\n";
+        for (const std::string& line :
+             {"  <release version=\"" + Escaped(release.Version) + "\" date=\"" + release.Date +
+                  "\">",
+              std::string("    <description>"), std::string("      <ul>")}) {
+            xml += in;
+            xml += line;
+            xml += '\n';
+        }
+        for (const std::string& item : release.Items) {
+            xml += in;
+            xml += "        <li>";
+            xml += Escaped(item);
+            xml += "</li>\n";
+        }
+        for (const char* line : {"      </ul>", "    </description>", "  </release>"}) {
+            xml += in;
+            xml += line;
+            xml += '\n';
+        }
     }
     return xml + in + "</releases>\n";
 }

@@ -83,7 +83,9 @@ std::unique_ptr<TPositionedSource> TPositionedSource::OpenArchive(TFileDescripto
     return source;
 }
 
-TChunkRead TPositionedSource::Read(std::int64_t index, TChunk& chunk)
+// A read that cannot be made: before the run's first chunk, after a failed
+// read, after a stop.
+std::optional<TChunkRead> TPositionedSource::Refused(std::int64_t index) const noexcept
 {
     const std::int64_t wanted = WantedOffset(index);
     if (index < 0)
@@ -92,9 +94,23 @@ TChunkRead TPositionedSource::Read(std::int64_t index, TChunk& chunk)
         return ChunkRead(0, wanted, error_);
     if (stopped_)
         return StoppedRead(0, wanted);
-    std::optional<TChunkRead::TShrink> shrank;
+    return std::nullopt;
+}
+
+// At the end known so far, the file is asked again how long it is.
+std::optional<TChunkRead::TShrink> TPositionedSource::AtTheEnd(std::int64_t wanted)
+{
     if (!archive_ && wanted + ChunkBytes > length_)
-        shrank = Shrinking(-1);
+        return Shrinking(-1);
+    return std::nullopt;
+}
+
+TChunkRead TPositionedSource::Read(std::int64_t index, TChunk& chunk)
+{
+    if (const auto refused = Refused(index))
+        return *refused;
+    const std::int64_t wanted = WantedOffset(index);
+    std::optional<TChunkRead::TShrink> shrank = AtTheEnd(wanted);
     // What the file is known to hold of the chunk.
     const std::int64_t expected = std::clamp<std::int64_t>(length_ - wanted, 0, ChunkBytes);
     TFill read = ReadRepeated(index, chunk);
@@ -111,13 +127,9 @@ TChunkRead TPositionedSource::Read(std::int64_t index, TChunk& chunk)
 
 TChunkRead TPositionedSource::ReadTable(std::int64_t index, TChunk& chunk)
 {
+    if (const auto refused = Refused(index))
+        return *refused;
     const std::int64_t wanted = WantedOffset(index);
-    if (index < 0)
-        return ChunkRead(0, wanted);
-    if (error_ != 0)
-        return ChunkRead(0, wanted, error_);
-    if (stopped_)
-        return StoppedRead(0, wanted);
     if (!fetch_) {
         // Readahead would read the whole file for pages one in 32.
         ::posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_RANDOM);
@@ -125,9 +137,7 @@ TChunkRead TPositionedSource::ReadTable(std::int64_t index, TChunk& chunk)
         fetch_ = MakePageFetch(fd_.Get(), pages_.size(), tableFetch_);
         queued_ = index;
     }
-    std::optional<TChunkRead::TShrink> shrank;
-    if (!archive_ && wanted + ChunkBytes > length_)
-        shrank = Shrinking(-1);
+    std::optional<TChunkRead::TShrink> shrank = AtTheEnd(wanted);
     const auto expected =
         static_cast<std::size_t>(std::clamp<std::int64_t>(length_ - wanted, 0, ChunkBytes));
     const std::size_t page = std::min(TablePage, expected);

@@ -58,6 +58,8 @@ public:
     }
 
 private:
+    std::optional<TChunkRead> Refused(std::int64_t index) const noexcept;
+    std::optional<TChunkRead::TShrink> AtTheEnd(std::int64_t wanted);
     TFill ReadRepeated(std::int64_t index, TChunk& chunk) noexcept;
     // Starts the first-page reads of the chunks from queued_ up to `end`.
     void QueueTables(std::int64_t end);

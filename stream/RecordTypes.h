@@ -118,7 +118,7 @@ inline constexpr auto NoPtsSubtypes =
 // The type's entry, or none for a type no recorder writes.
 constexpr std::optional<TRecordType> FindRecordType(std::uint8_t type) noexcept
 {
-    const int slot = detail::RecordTypeSlots[type];
+    const std::int8_t slot = detail::RecordTypeSlots[type];
     if (slot < 0)
         return std::nullopt;
     return RecordTypes[static_cast<std::size_t>(slot)];

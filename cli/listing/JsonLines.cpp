@@ -16,7 +16,7 @@ namespace ravelin {
 namespace {
 
 // Room for 16 bytes as "XX XX ... XX".
-using THexText = std::array<char, 3 * 16>;
+using THexText = std::array<char, std::size_t{3} * 16>;
 
 std::string_view HexText(std::span<const std::uint8_t> bytes, THexText& text) noexcept
 {

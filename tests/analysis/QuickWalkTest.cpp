@@ -187,8 +187,7 @@ TEST(QuickWalk, AFileCutUnderItShrank)
     TStreamOptions options;
     options.MediaChunks = 40;
     const TBytes stream = GenerateStream(options);
-    for (const std::int64_t cutTo :
-         {std::int64_t{5} * ChunkSize, std::int64_t{5} * ChunkSize + 2000}) {
+    for (const std::int64_t cutTo : {5 * ChunkBytes, 5 * ChunkBytes + 2000}) {
         SCOPED_TRACE(cutTo);
         const TTempFile file(stream);
         class TCutter final : public TStreamObserver {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -217,8 +218,8 @@ TEST(StreamWalk, ProblemsOfOneChunk)
         {"type bytes",
          [] {
              TChunkBuilder builder;
-             for (const std::uint8_t type :
-                  {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0xC0, 0xE0, 0xFF, 0xE1})
+             for (const std::uint8_t type : std::initializer_list<std::uint8_t>{
+                      0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0xC0, 0xE0, 0xFF, 0xE1})
                  builder.Record(0, 0, type);
              return builder.Bytes();
          }(),

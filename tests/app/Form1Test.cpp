@@ -663,7 +663,7 @@ TEST_F(Form1Test, ALargePasteGoesInWholeAndUndoesInOneStep)
 
     QString pasted;
     QString expected;
-    for (int line = 0; pasted.size() < 3 * (1 << 20); ++line) {
+    for (int line = 0; pasted.size() < qsizetype{3} << 20; ++line) {
         const QString text =
             QString::number(line) + QString(" \u00E9\U0001D11E ").repeated(line % 7);
         pasted += text + (line % 2 ? "\r\n" : "\n");

@@ -138,7 +138,7 @@ struct TWindow {
 
 std::string FifoBeside(const TTempFile& temp)
 {
-    const std::string fifo = (temp.Path().parent_path() / "live.ty").string();
+    std::string fifo = (temp.Path().parent_path() / "live.ty").string();
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     return fifo;
 }

@@ -165,7 +165,7 @@ TEST(CliColour, WhenCodesAreWritten)
 {
     const std::vector<std::string> args = {"--no-breaks", "--no-video", "--no-other",
                                            TwoChunkFile().Name()};
-    const auto with = [&](std::string when) {
+    const auto with = [&](const std::string& when) {
         auto all = args;
         all.insert(all.begin(), "--color=" + when);
         return all;

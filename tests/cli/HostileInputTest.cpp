@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -295,7 +296,7 @@ TEST(CliHostileInput, FileChangedDuringTheRun)
     const std::vector<TCase> cases = {
         {"truncated to 100 chunks",
          [](const std::filesystem::path& path) {
-             std::filesystem::resize_file(path, 100 * 131'072);
+             std::filesystem::resize_file(path, std::uintmax_t{100} * 131'072);
          },
          listing(first100), true},
         {"grown to twice its length",
@@ -341,7 +342,7 @@ TResult RunOnHeldFifo(const std::string& fifo, std::span<const std::uint8_t> byt
         finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
         ::close(fd);
     });
-    const TResult result = RunTool(RAVELIN_DUMP, run);
+    TResult result = RunTool(RAVELIN_DUMP, run);
     {
         const std::lock_guard lock(mutex);
         done = true;
@@ -533,16 +534,38 @@ TEST(CliHostileInput, AStopEndsAWriteThatWaitsForItsReader)
     }
 }
 
+// Run as a user with no powers over other users' files (root may read any
+// file): the same file lists while its permissions let everyone read it, and
+// once they let no one, the run ends with the system's reason and status 1.
 TEST(CliHostileInput, AFileWithoutReadPermission)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "run as root, which may read any file";
+    if (const auto why = WhyNotUnprivileged())
+        GTEST_SKIP() << *why;
     const TTempFile file(ExampleRecordsChunk());
-    std::filesystem::permissions(file.Path(), std::filesystem::perms::none);
-    const TResult result = Dump({file.Name()});
-    EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(result.Err,
-              "ravelin-dump: Failed to open input file " + file.Name() + ": Permission denied\n");
+    file.ShareFolder();
+    using std::filesystem::perms;
+    struct TCase {
+        const char* Name;
+        perms Permissions;
+        int ExitCode;
+        std::string Out;
+        std::string Err;
+    };
+    const std::vector<TCase> cases = {
+        {"readable by all", perms::owner_read | perms::group_read | perms::others_read, 0,
+         ExampleListing, ""},
+        {"readable by none", perms::none, 1, "",
+         "ravelin-dump: Failed to open input file " + file.Name() + ": Permission denied\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::permissions(file.Path(), c.Permissions);
+        const TResult result =
+            RunTool(RAVELIN_DUMP, TRun{.Args = {file.Name()}, .User = TUser::Unprivileged});
+        EXPECT_EQ(result.ExitCode, c.ExitCode);
+        EXPECT_EQ(result.Out, c.Out);
+        EXPECT_EQ(result.Err, c.Err);
+    }
 }
 
 } // namespace

@@ -32,7 +32,7 @@ TEST(Quick, ChecksAShelfFromItsTables)
     const std::vector<std::uint8_t> sound = GenerateStream(options);
     // A zero chunk, which the tables show.
     std::vector<std::uint8_t> damaged = sound;
-    std::fill_n(damaged.begin() + 2 * 131'072, 131'072, 0);
+    std::fill_n(damaged.begin() + std::ptrdiff_t{2} * 131'072, 131'072, 0);
     const TTempFile soundFile(sound, "sound.ty");
     const TTempFile damagedFile(damaged, "damaged.ty");
     const std::string fifo = (soundFile.Path().parent_path() / "live.ty").string();

@@ -72,6 +72,7 @@ TEST(Readme, TheUsageBlockIsTheHelp)
 TEST(Readme, TheProblemTableIsTheCodes)
 {
     std::vector<TRow> expected;
+    expected.reserve(ProblemTable.size());
     for (const TProblemEntry& problem : ProblemTable)
         expected.push_back({"`" + std::string(problem.Name) + "`",
                             problem.Place == TProblemPlace::Chunk ? "chunk" : "record",
@@ -83,6 +84,7 @@ TEST(Readme, TheProblemTableIsTheCodes)
 TEST(Readme, TheVerdictTableIsTheCodes)
 {
     std::vector<TRow> expected;
+    expected.reserve(VerdictTable.size());
     for (const TVerdictEntry& verdict : VerdictTable)
         expected.push_back({"`" + std::string(verdict.Name) + "`",
                             verdict.ExitStatus == ExitBySignal ? "128 + the signal: 130, 143"
@@ -94,6 +96,7 @@ TEST(Readme, TheVerdictTableIsTheCodes)
 TEST(Readme, TheFileEndingsAreTheCodes)
 {
     std::vector<TRow> expected;
+    expected.reserve(RecordingEndings.size());
     for (const TRecordingEnding& ending : RecordingEndings)
         expected.push_back({"`" + std::string(ending.Ending) + "`", std::string(ending.Holds)});
     EXPECT_EQ(Table(Readme(), "| ending | what it holds |"), expected);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -126,13 +127,41 @@ TEST(Shelf, APathLongerThanTheSystemTakesIsWalked)
     RemoveBelow(::open(shelf.Root().c_str(), O_RDONLY | O_DIRECTORY));
 }
 
+// A folder the user cannot read is named with the system's reason, as
+// grep -r names one, its entry judged as a file that does not open, and the
+// walk goes on; the exit status says so. Run as a user who is not root,
+// who could read it anyway.
+TEST(Shelf, AFolderThatCannotBeReadIsNamed)
+{
+    if (const auto why = WhyNotUnprivileged())
+        GTEST_SKIP() << *why;
+    const TTempFile holder({}, "unused");
+    holder.ShareFolder();
+    const fs::path root = holder.Path().parent_path() / "shelf";
+    Write(root / "a.ty", Generated(1, 2));
+    Write(root / "locked" / "cut.ty", Generated(2, 2, 1000));
+    using fs::perms;
+    fs::permissions(root, perms::owner_all | perms::group_read | perms::group_exec |
+                              perms::others_read | perms::others_exec);
+    fs::permissions(root / "a.ty", perms::owner_read | perms::group_read | perms::others_read);
+    fs::permissions(root / "locked", perms::none);
+
+    const TResult check = RunTool(
+        RAVELIN_DUMP, TRun{.Args = {"--check", root.string()}, .User = TUser::Unprivileged});
+    fs::permissions(root / "locked", perms::owner_all);
+    EXPECT_EQ(check.ExitCode, 1);
+    EXPECT_EQ(check.Out, (root / "a.ty").string() + ": sound\n" + (root / "locked").string() +
+                             ": could not be opened: Permission denied\n");
+    EXPECT_EQ(check.Err, "ravelin-dump: " + (root / "locked").string() + ": Permission denied\n");
+}
+
 // Eight recordings of every kind, some sound, some damaged, one that is not
 // there: whatever the jobs, the output is the same bytes as one job's.
 TEST(Shelf, ManyJobsPutOutWhatOneJobDoes)
 {
     const TShelf shelf;
     TBytes damaged = Generated(3, 4);
-    std::fill_n(damaged.begin() + 2 * 131'072, 131'072, 0); // a zero chunk
+    std::fill_n(damaged.begin() + std::ptrdiff_t{2} * 131'072, 131'072, 0); // a zero chunk
     std::vector<std::string> files = {
         shelf.Add("a.ty", Generated(1, 6)),
         shelf.Add("b/cut.ty", Generated(2, 3, 40'000)),

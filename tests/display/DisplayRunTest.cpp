@@ -361,7 +361,7 @@ TEST(DisplayRun, PartialLastChunkShowsOnlyDeliveredBytes)
                            .Record(8, 3, 0xC0)
                            .Payload(test::PatternBytes(24, 9))
                            .Bytes();
-    const std::vector<std::uint8_t> partial(whole.begin(), whole.begin() + 4 + 16 * 2 + 10);
+    const std::vector<std::uint8_t> partial(whole.begin(), whole.begin() + (4 + 16 * 2 + 10));
     const TTempFile file(Concat({test::PatternBytes(ChunkSize, 77), partial}));
     TDisplaySettings settings = Settings(file);
     settings.OffsetText = "1";

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -211,7 +212,7 @@ TEST_P(Realistic, MediaChunksKeepTheLayout)
         for (std::int64_t at = FirstPayloadOffset(count); at + 3 < payloadEnd; ++at)
             if (StartsWith(*chunk, at, {0x00, 0x00, 0x01})) {
                 EXPECT_TRUE(std::set<std::uint8_t>({0xE0, 0xC0, 0xBD, 0xB3, 0xB5, 0xB8, 0x00})
-                                .count((*chunk)[at + 3]))
+                                .count(chunk->begin()[at + 3]))
                     << "stray start code at " << at;
             }
 
@@ -263,10 +264,10 @@ TEST_P(Realistic, MediaChunksKeepTheLayout)
                     // the MPEG-1 form and the frame, which may be cut.
                     if (audio == TAudioKind::DirecTvMpeg) {
                         EXPECT_LE(header.Size, 587u);
-                        EXPECT_FALSE((*chunk)[payload + 6] & 0x80) << "MPEG-1 PES header";
+                        EXPECT_FALSE(chunk->begin()[payload + 6] & 0x80) << "MPEG-1 PES header";
                     } else {
                         EXPECT_EQ(header.Size, 16u);
-                        EXPECT_TRUE((*chunk)[payload + 6] & 0x80) << "stand-alone PES header";
+                        EXPECT_TRUE(chunk->begin()[payload + 6] & 0x80) << "stand-alone PES header";
                     }
                 }
                 if (header.Subtype == 0x9) {
@@ -290,7 +291,8 @@ TEST_P(Realistic, MediaChunksKeepTheLayout)
         else
             EXPECT_EQ(tag, 0xFFFF);
     }
-    for (const std::uint8_t type : {0x01, 0x02, 0x03, 0x05, 0xC0, 0xE0})
+    for (const std::uint8_t type :
+         std::initializer_list<std::uint8_t>{0x01, 0x02, 0x03, 0x05, 0xC0, 0xE0})
         EXPECT_GT(typesSeen[type], 0) << "no record of type " << int(type);
 }
 
@@ -586,7 +588,7 @@ TEST(Adversarial, EveryTypeAndSubtype)
 
 TEST(Adversarial, FilesCutInsideTheLastChunk)
 {
-    for (const std::uint64_t seed : {1, 2, 3}) {
+    for (const std::uint64_t seed : {1u, 2u, 3u}) {
         const TBytes inTable = GenerateAdversarialStream(TAdversarialKind::CutInTable, seed);
         ASSERT_GT(inTable.size(), ChunkSize);
         const std::size_t tableBytes = inTable.size() - ChunkSize;

@@ -293,10 +293,10 @@ TEST(StreamSource, MatchesTheRepeatedReadsOnAnyFileLength)
                     static_cast<std::int64_t>(length) - wanted, 0, ChunkSize));
 
                 auto alone = FilledChunk(0xEE);
-                const TChunkRead read = ReadOnce(temp.Name(), offsetText, index, *alone);
+                const TChunkRead fromAlone = ReadOnce(temp.Name(), offsetText, index, *alone);
                 EXPECT_TRUE(*alone == *expected);
-                EXPECT_EQ(read.Delivered, delivered);
-                EXPECT_EQ(read.StreamOffset, wanted);
+                EXPECT_EQ(fromAlone.Delivered, delivered);
+                EXPECT_EQ(fromAlone.StreamOffset, wanted);
 
                 const TChunkRead fromFile = fileRun->Read(index, *fileChunk);
                 EXPECT_TRUE(*fileChunk == *expected) << "file run";
@@ -481,7 +481,7 @@ TEST(StreamSource, TheQueueReadsNoChunkPastTheCountAsked)
 
 std::string FifoBeside(const TTempFile& temp)
 {
-    const std::string fifo = (temp.Path().parent_path() / "live.ty").string();
+    std::string fifo = (temp.Path().parent_path() / "live.ty").string();
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     return fifo;
 }

@@ -120,7 +120,7 @@ TEST(TmfArchive, ReadsAsTheStreamItsPartsHold)
     const TStreamOptions options = Recording();
     const std::vector<std::uint8_t> stream = GenerateStream(options);
     for (const std::int64_t partBytes :
-         {2 * ChunkBytes, std::int64_t{300000}, std::int64_t{512 * 700}, std::int64_t{1 << 30}}) {
+         {2 * ChunkBytes, std::int64_t{300000}, std::int64_t{512} * 700, std::int64_t{1 << 30}}) {
         SCOPED_TRACE(partBytes);
         const TTmfOptions tmf{partBytes};
         const auto file = ArchiveOf(options, tmf);

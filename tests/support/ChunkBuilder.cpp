@@ -97,6 +97,12 @@ TTempFile::TTempFile(std::span<const std::uint8_t> bytes, const std::string& nam
         throw std::runtime_error("cannot write " + path_.string());
 }
 
+void TTempFile::ShareFolder() const
+{
+    using std::filesystem::perms;
+    std::filesystem::permissions(folder_, perms::owner_all | perms::group_read | perms::group_exec |
+                                              perms::others_read | perms::others_exec);
+}
 TTempFile::~TTempFile()
 {
     std::error_code ignored;

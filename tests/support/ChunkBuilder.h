@@ -52,6 +52,9 @@ public:
 
     const std::filesystem::path& Path() const noexcept { return path_; }
     std::string Name() const { return path_.string(); }
+    // Lets every user pass and list the folder, which is made its owner's
+    // alone: for a program run as TUser::Unprivileged (RunTool.h).
+    void ShareFolder() const;
 
 private:
     std::filesystem::path folder_;

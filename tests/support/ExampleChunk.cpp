@@ -8,7 +8,7 @@ namespace ravelin::test {
 
 std::vector<std::uint8_t> CountingUp(std::uint8_t from, std::uint8_t to)
 {
-    std::vector<std::uint8_t> bytes(to - from + 1);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(to - from + 1));
     std::iota(bytes.begin(), bytes.end(), from);
     return bytes;
 }

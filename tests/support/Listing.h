@@ -18,7 +18,7 @@ std::string DescribeLine(const TRecordLine& line);
 // character: Text() and ColourAt(position).
 template <typename TView> std::string DescribeView(const TView& view)
 {
-    const std::string text(view.Text());
+    const std::string& text = view.Text();
     std::string description;
     std::size_t lineStart = 0;
     while (lineStart < text.size()) {

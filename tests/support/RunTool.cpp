@@ -4,6 +4,8 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
@@ -11,11 +13,14 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,6 +29,85 @@ extern char** environ;
 
 namespace ravelin::test {
 namespace {
+
+// Whom TUser::Unprivileged runs as under root: Debian's user and group that
+// own nothing.
+constexpr const char* UnprivilegedUser = "nobody";
+constexpr const char* UnprivilegedGroup = "nogroup";
+
+// Where a shell would find the program `name` on PATH.
+std::optional<std::string> FindOnPath(std::string_view name)
+{
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "/usr/bin:/bin";
+    while (!folders.empty()) {
+        const std::size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
+        if (folder.empty())
+            continue;
+        std::string candidate = std::string(folder) + '/' + std::string(name);
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// Whether a user who owns neither `path` nor a folder above it, and is in
+// none of their groups, may pass those folders and has `permission`
+// (S_IXOTH, S_IROTH) on it.
+bool OthersMay(const std::filesystem::path& path, mode_t permission)
+{
+    const std::filesystem::path absolute = std::filesystem::absolute(path);
+    struct stat status {};
+    if (::stat(absolute.c_str(), &status) != 0 || (status.st_mode & permission) == 0)
+        return false;
+    for (std::filesystem::path folder = absolute.parent_path();; folder = folder.parent_path()) {
+        if (::stat(folder.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0)
+            return false;
+        if (folder == folder.root_path())
+            return true;
+    }
+}
+
+// A copy of a program, under its own name, in a fresh temporary folder that
+// every user may pass: for a program whose own folders they cannot (a tree
+// under /root). Removed with the object.
+class TSharedCopy {
+public:
+    explicit TSharedCopy(const std::string& program)
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ravelin-program-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder");
+        folder_ = pattern;
+        const auto everyoneRuns =
+            std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+            std::filesystem::perms::others_exec;
+        std::filesystem::permissions(folder_, everyoneRuns);
+        path_ = folder_ / std::filesystem::path(program).filename();
+        std::filesystem::copy_file(program, path_);
+        std::filesystem::permissions(path_, everyoneRuns);
+        if (!OthersMay(path_, S_IXOTH))
+            throw std::runtime_error("the temporary folder " + folder_.string() +
+                                     " is out of reach of other users");
+    }
+    TSharedCopy(const TSharedCopy&) = delete;
+    TSharedCopy& operator=(const TSharedCopy&) = delete;
+    ~TSharedCopy()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::string Path() const { return path_.string(); }
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path path_;
+};
 
 std::vector<std::string> Environment(const std::vector<TEnv>& changes)
 {
@@ -137,6 +221,19 @@ std::pair<TFd, TFd> Terminal()
 
 } // namespace
 
+std::optional<std::string> WhyNotUnprivileged()
+{
+    if (::geteuid() != 0)
+        return std::nullopt;
+    if (!FindOnPath("setpriv"))
+        return "run as root, and setpriv (util-linux), which would run the program as " +
+               std::string(UnprivilegedUser) + ", is not on PATH";
+    if (!::getpwnam(UnprivilegedUser) || !::getgrnam(UnprivilegedGroup))
+        return "run as root, and there is no user " + std::string(UnprivilegedUser) +
+               " or no group " + std::string(UnprivilegedGroup) + " to run the program as";
+    return std::nullopt;
+}
+
 std::pair<TFd, TFd> Pipe()
 {
     std::array<int, 2> ends{};
@@ -147,6 +244,27 @@ std::pair<TFd, TFd> Pipe()
 
 TResult RunTool(const std::string& program, const TRun& run)
 {
+    std::vector<std::string> args{program};
+    std::optional<TSharedCopy> copy;
+    if (run.User == TUser::Unprivileged) {
+        if (const auto why = WhyNotUnprivileged())
+            throw std::runtime_error("cannot run " + program + " unprivileged: " + *why);
+        // Under root: setpriv takes the user's and group's ids, which leaves
+        // it no capability, drops the supplementary groups, and executes
+        // the program in its own process, whose id the program keeps.
+        if (::geteuid() == 0) {
+            if (!OthersMay(program, S_IXOTH))
+                copy.emplace(program);
+            args = {*FindOnPath("setpriv"),
+                    std::string("--reuid=") + UnprivilegedUser,
+                    std::string("--regid=") + UnprivilegedGroup,
+                    "--clear-groups",
+                    "--",
+                    copy ? copy->Path() : program};
+        }
+    }
+    args.insert(args.end(), run.Args.begin(), run.Args.end());
+
     TResult result;
     auto [errRead, errWrite] = run.ErrTerminal ? Terminal() : Pipe();
     TFd outRead;
@@ -180,21 +298,21 @@ TResult RunTool(const std::string& program, const TRun& run)
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> args{program};
-    args.insert(args.end(), run.Args.begin(), run.Args.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = Environment(run.Env);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& entry : env)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
     pid_t pid = -1;
     const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+        posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Runs one of the built programs as a user would: its standard output on a
-// pipe or a terminal, its standard error on a pipe, and the environment
-// changed as asked; returns what it printed and its exit code.
+// pipe or a terminal, its standard error on a pipe, the environment changed
+// as asked, as this process's user or an unprivileged one; returns what it
+// printed and its exit code.
 
 #include <functional>
 #include <optional>
@@ -61,10 +62,27 @@ struct TEnv {
     std::optional<std::string> Value; // nullopt: unset
 };
 
+// Who runs the program.
+enum class TUser {
+    Same, // this process's user
+    // A user who may do only what the permissions let everyone do, for the
+    // cases root's powers would hide (a file without read permission): this
+    // process's user unless it is root; under root, nobody:nogroup with no
+    // supplementary groups, through util-linux's setpriv. What the program
+    // opens must be reachable by every user (TTempFile::ShareFolder); a
+    // program in folders they cannot pass is run from a copy under the
+    // temporary folder.
+    Unprivileged,
+};
+
+// Why no program can run as TUser::Unprivileged here, or nullopt when it
+// can: for a test to skip with.
+std::optional<std::string> WhyNotUnprivileged();
+
 struct TRun {
     std::vector<std::string> Args;
     TStdout Output = TStdout::Pipe;
-    std::vector<TEnv> Env;
+    std::vector<TEnv> Env = {};
     // Standard error a pseudo-terminal in raw mode rather than a pipe.
     bool ErrTerminal = false;
     // Called once the program's first output has arrived on a pipe, while
@@ -77,6 +95,9 @@ struct TRun {
     // Called with the program's process id as soon as it runs, before its
     // output is read; it must not wait.
     std::function<void(pid_t)> Started = {};
+    // TUser::Unprivileged where WhyNotUnprivileged() gives a reason fails
+    // the run with that reason.
+    TUser User = TUser::Same;
 };
 
 struct TResult {
