@@ -66,7 +66,9 @@ void TListingNotes::Listed(const TListedRecords& listed, std::optional<std::int6
     };
     if (fragments) {
         bar_.Clear();
-    } else if (listed.RecorderCounts()) {
+        return;
+    }
+    if (listed.RecorderCounts()) {
         bar_.Say(QStringLiteral("Record counts as the recorder wrote them: byte 0 alone where bit "
                                 "7 of byte 3 is clear, else bytes 0-1."),
                  QStringLiteral("Read bytes 0-1"), [this] { actions_.RecorderCount(false); });
