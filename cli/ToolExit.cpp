@@ -4,7 +4,6 @@
 #include "base/ErrorText.h"
 #include "base/SafeText.h"
 #include "base/WriteAll.h"
-#include "cli/Options.h"
 #include "cli/OutputBuffer.h"
 #include "cli/StopSignals.h"
 
@@ -44,10 +43,10 @@ int PrintText(std::string_view text, int outFd, int errFd)
     return out.Flush() ? ExitListed : ReportOutputFailure(out.Error(), errFd);
 }
 
-int ReportUsageError(std::string_view error, int errFd)
+int ReportUsageError(std::string_view error, std::string_view usageHint, int errFd)
 {
-    WriteAll(errFd,
-             std::string(ProgramName) + ": " + EscapeControls(error) + "\n" + DumpUsageHint());
+    WriteAll(errFd, std::string(ProgramName) + ": " + EscapeControls(error) + "\n" +
+                        std::string(usageHint));
     return ExitUsage;
 }
 

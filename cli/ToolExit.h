@@ -28,6 +28,6 @@ int ReportOutputFailure(int error, int errFd);
 // write failed, said on errFd.
 int PrintText(std::string_view text, int outFd, int errFd);
 // "ravelin-dump: <error>" and the usage hint on errFd; returns ExitUsage.
-int ReportUsageError(std::string_view error, int errFd);
+int ReportUsageError(std::string_view error, std::string_view usageHint, int errFd);
 
 } // namespace ravelin

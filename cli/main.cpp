@@ -31,7 +31,8 @@ int main(int argc, char** argv)
         return PrintText(DumpHelpText(), STDOUT_FILENO, STDERR_FILENO);
     case TCommandLine::TAction::Version:
         return PrintText(VersionText(ProgramName), STDOUT_FILENO, STDERR_FILENO);
-    case TCommandLine::TAction::UsageError: return ReportUsageError(command.Error, STDERR_FILENO);
+    case TCommandLine::TAction::UsageError:
+        return ReportUsageError(command.Error, DumpUsageHint(), STDERR_FILENO);
     case TCommandLine::TAction::Run: break;
     }
     const TDumpOptions& options = command.Options;
