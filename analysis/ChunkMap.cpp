@@ -8,8 +8,8 @@
 namespace ravelin {
 namespace {
 
-constexpr std::array<std::string_view, ChunkClassCount> ClassNames{"media", "master", "zero", "cut",
-                                                                   "damaged"};
+constexpr std::array<std::string_view, ChunkClassCount> ClassNames{
+    "media", "not judged", "master", "zero", "cut", "damaged"};
 
 // The class a problem gives its chunk: a zero chunk and a cut end have
 // their own marks, everything else found wrong is damage.
@@ -96,7 +96,7 @@ void TChunkMapCollector::Begin(std::int64_t number, std::int64_t fileOffset, TCh
 
 void TChunkMapCollector::ChunkFound(const TChunkFacts& chunk)
 {
-    TChunkClass chunkClass = TChunkClass::Media;
+    TChunkClass chunkClass = chunk.Fragments ? TChunkClass::NotJudged : TChunkClass::Media;
     if (chunk.Master)
         chunkClass = TChunkClass::Master;
     if (chunk.Zero)

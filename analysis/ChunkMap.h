@@ -15,9 +15,11 @@ namespace ravelin {
 // What a chunk is, as a picture of the whole recording marks it. In the
 // order of precedence: a bin of several chunks is marked as the last class
 // any of them has, so one damaged chunk among a thousand still shows.
-enum class TChunkClass : std::uint8_t { Media, Master, Zero, Cut, Damaged };
-inline constexpr std::size_t ChunkClassCount = 5;
-// "media", "master", "zero", "cut", "damaged".
+// A chunk behind a Series 3 master holds transport-stream fragments and is
+// not judged: it is no sound media chunk either.
+enum class TChunkClass : std::uint8_t { Media, NotJudged, Master, Zero, Cut, Damaged };
+inline constexpr std::size_t ChunkClassCount = 6;
+// "media", "not judged", "master", "zero", "cut", "damaged".
 std::string_view ChunkClassName(TChunkClass chunkClass) noexcept;
 
 // Consecutive chunks of the map: how many of each class, where the first

@@ -42,9 +42,44 @@ std::string ArchiveLines(const TArchiveContents& archive)
     return text;
 }
 
+// "problems  4: file-cut 1, zero-chunk 3", or why none are named; with
+// kindsOwnLines, a line of its own for each kind, under the total.
+std::string ProblemsLine(const TStreamSummary& summary, bool kindsOwnLines)
+{
+    std::int64_t problems = 0;
+    std::string byKind;
+    for (const TProblemEntry& problem : ProblemTable) {
+        const std::int64_t count = summary.ProblemCount(problem.Kind);
+        if (count == 0)
+            continue;
+        problems += count;
+        if (kindsOwnLines)
+            byKind +=
+                Format("\n          %-22s %9" PRId64, std::string(problem.Name).c_str(), count);
+        else
+            byKind += (byKind.empty() ? ": " : ", ") + std::string(problem.Name) + " " +
+                      std::to_string(count);
+    }
+    // Nothing from a Series 3 master on was judged, so nothing there is
+    // called sound.
+    const auto series3 = summary.Series3Chunk;
+    if (series3 && *series3 == 0)
+        return "problems  not judged: the Series 3 layout\n";
+    if (series3)
+        return "problems  " + (problems == 0 ? std::string("none") : std::to_string(problems)) +
+               " before chunk " + std::to_string(*series3) + ", the Series 3 master" + byKind +
+               "\n";
+    if (summary.StoppedAt || summary.ReadFailure)
+        // What was not read holds problems of its own, which no one knows.
+        return "problems  " + (problems == 0 ? std::string("none") : std::to_string(problems)) +
+               " in the part read" + byKind + "\n";
+    return problems == 0 ? "problems  none\n"
+                         : "problems  " + std::to_string(problems) + byKind + "\n";
+}
+
 } // namespace
 
-std::string SummaryText(const TStreamSummary& summary)
+std::string SummaryText(const TStreamSummary& summary, TSummaryOrder order)
 {
     std::string text;
     text += Format("chunks    %" PRId64 " (%" PRId64 " master, %" PRId64 " cut", summary.Chunks,
@@ -90,32 +125,10 @@ std::string SummaryText(const TStreamSummary& summary)
                        std::string(type.Kind.Name()).c_str(), type.Records, type.Bytes) +
                 std::string(type.Name) + "\n";
 
-    std::int64_t problems = 0;
-    std::string byKind;
-    for (const TProblemEntry& problem : ProblemTable) {
-        const std::int64_t count = summary.ProblemCount(problem.Kind);
-        if (count == 0)
-            continue;
-        problems += count;
-        byKind += byKind.empty() ? ": " : ", ";
-        byKind += std::string(problem.Name) + " " + std::to_string(count);
-    }
-    // Nothing from a Series 3 master on was judged, so nothing there is
-    // called sound.
-    if (const auto series3 = summary.Series3Chunk; series3 && *series3 == 0)
-        text += "\nproblems  not judged: the Series 3 layout\n";
-    else if (series3)
-        text += "\nproblems  " + (problems == 0 ? std::string("none") : std::to_string(problems)) +
-                " before chunk " + std::to_string(*series3) + ", the Series 3 master" + byKind +
-                "\n";
-    else if (summary.StoppedAt || summary.ReadFailure)
-        // What was not read holds problems of its own, which no one knows.
-        text += "\nproblems  " + (problems == 0 ? std::string("none") : std::to_string(problems)) +
-                " in the part read" + byKind + "\n";
-    else
-        text += problems == 0 ? "\nproblems  none\n"
-                              : "\nproblems  " + std::to_string(problems) + byKind + "\n";
-    return text;
+    const std::string problems = ProblemsLine(summary, order == TSummaryOrder::ProblemsFirst);
+    if (order == TSummaryOrder::ProblemsFirst)
+        return problems + "\n" + text;
+    return text + "\n" + problems;
 }
 
 } // namespace ravelin

@@ -12,6 +12,10 @@ namespace ravelin {
 // window's Recording window shows the same text. Names from the file (an
 // archive member's) have their control characters escaped
 // (EscapeControls), so that none can drive a terminal or break a line.
-std::string SummaryText(const TStreamSummary& summary);
+// ProblemsFirst: the problems come first, as the window shows them, a line
+// a kind, before the figures they are found among.
+enum class TSummaryOrder { AsPrinted, ProblemsFirst };
+std::string SummaryText(const TStreamSummary& summary,
+                        TSummaryOrder order = TSummaryOrder::AsPrinted);
 
 } // namespace ravelin

@@ -1,7 +1,6 @@
 #include "ChunkMapView.h"
 
 #include "base/TextFormat.h"
-#include "stream/PesHeader.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -17,6 +16,13 @@ namespace {
 constexpr int AxisHeight = 18;
 constexpr int Margin = 4;
 constexpr int AxisTicks = 6;
+// The mark of a jump in the PTS: a dark red stroke over the bar's top.
+constexpr QRgb JumpColour = 0x8b0000;
+
+QString Clock(std::int64_t milliseconds)
+{
+    return QString::fromStdString(SignedClockText(milliseconds));
+}
 
 } // namespace
 
@@ -24,6 +30,7 @@ QColor ChunkClassColour(TChunkClass chunkClass)
 {
     static constexpr std::array<QRgb, ChunkClassCount> colours{
         0x4c9a4c, // media: green
+        0xa58fd0, // not judged: lavender
         0x3366cc, // master: blue
         0x9a9a9a, // zero: grey
         0xe08a00, // cut: orange
@@ -38,15 +45,15 @@ TChunkMapView::TChunkMapView(QWidget* parent) : QWidget(parent)
     setMinimumHeight(minimumSizeHint().height());
 }
 
-void TChunkMapView::SetMap(TChunkMap map)
+void TChunkMapView::SetMap(TChunkMap map, std::optional<std::int64_t> expectedChunks)
 {
     map_ = std::move(map);
-    firstPts_.reset();
-    for (const TChunkBin& bin : map_.Bins)
-        if (bin.Pts) {
-            firstPts_ = bin.Pts;
-            break;
-        }
+    shownBins_ = map_.Bins.size();
+    if (expectedChunks && *expectedChunks > 0)
+        shownBins_ = std::max(shownBins_,
+                              static_cast<std::size_t>((*expectedChunks + map_.ChunksPerBin - 1) /
+                                                       map_.ChunksPerBin));
+    timeline_ = TMapTimeline(map_);
     update();
 }
 
@@ -59,67 +66,83 @@ QRect TChunkMapView::BarRect() const
 std::optional<TMapColumn> TChunkMapView::ColumnAt(int x) const
 {
     const QRect bar = BarRect();
-    const std::size_t bins = map_.Bins.size();
+    const std::size_t bins = std::max(shownBins_, map_.Bins.size());
     if (bins == 0 || x < bar.left() || x > bar.right())
         return std::nullopt;
     const auto column = static_cast<std::size_t>(x - bar.left());
     const auto columns = static_cast<std::size_t>(bar.width());
     TMapColumn shown{column * bins / columns, (column + 1) * bins / columns};
-    shown.End = std::max(shown.End, shown.First + 1);
+    shown.End = std::min(std::max(shown.End, shown.First + 1), map_.Bins.size());
+    // Past what the walk has reached so far: nothing yet.
+    if (shown.First >= shown.End)
+        return std::nullopt;
     return shown;
 }
 
-std::optional<std::uint64_t> TChunkMapView::MillisecondsAt(const TMapColumn& column) const
+// From the first chunk of the column's first bin with chunks to the last
+// chunk of its last.
+std::optional<TChunkMapView::TChoice> TChunkMapView::ChunksIn(const TMapColumn& column) const
 {
-    if (!firstPts_)
+    std::optional<std::size_t> first, last;
+    for (std::size_t i = column.First; i < column.End; ++i)
+        if (map_.Bins[i].Chunks > 0) {
+            first = first.value_or(i);
+            last = i;
+        }
+    if (!first)
         return std::nullopt;
-    for (std::size_t i = column.First; i < map_.Bins.size(); ++i)
-        if (const auto pts = map_.Bins[i].Pts)
-            return *pts >= *firstPts_ ? PtsMilliseconds(*pts - *firstPts_) : 0;
-    return std::nullopt;
+    const TChunkBin& end = map_.Bins[*last];
+    const std::int64_t from = map_.Bins[*first].FirstChunk;
+    return TChoice{from, end.FirstChunk + end.Chunks - from};
 }
 
 std::optional<TChunkMapView::TChoice> TChunkMapView::ChunksAt(int x) const
 {
     const auto column = ColumnAt(x);
-    if (!column)
-        return std::nullopt;
-    // The column's worst chunk lies somewhere in its worst bin, so the whole
-    // bin is chosen.
-    std::size_t worst = column->First;
-    for (std::size_t i = column->First; i < column->End; ++i)
-        if (map_.Bins[i].Chunks > 0 &&
-            (map_.Bins[worst].Chunks == 0 || map_.Bins[i].Mark() > map_.Bins[worst].Mark()))
-            worst = i;
-    if (map_.Bins[worst].Chunks == 0)
-        return std::nullopt;
-    return TChoice{map_.Bins[worst].FirstChunk, map_.ChunksPerBin};
+    return column ? ChunksIn(*column) : std::nullopt;
+}
+
+QString TChunkMapView::TimeText(const TMapColumn& column) const
+{
+    const auto play = timeline_.PlayMsAt(column.First);
+    if (!play)
+        return QStringLiteral("No PTS");
+    bool own = false;
+    for (std::size_t i = column.First; i < column.End; ++i)
+        own = own || timeline_.HasPts(i);
+    const std::int64_t pts = timeline_.PtsMsAt(column.First).value_or(0);
+    QString text = own ? QStringLiteral("Time %1").arg(Clock(static_cast<std::int64_t>(*play)))
+                       : QStringLiteral("No PTS of its own; the next is at %1")
+                             .arg(Clock(static_cast<std::int64_t>(*play)));
+    if (pts != static_cast<std::int64_t>(*play))
+        text += QStringLiteral(" (the PTS reads %1 from the first, after a jump)").arg(Clock(pts));
+    for (const TPtsJump& jump : timeline_.Jumps())
+        if (jump.Bin >= column.First && jump.Bin < column.End)
+            text += QStringLiteral("\nThe PTS jumps %1 here: from %2 to %3")
+                        .arg(jump.ToMs < jump.FromMs ? QStringLiteral("back")
+                                                     : QStringLiteral("forward"),
+                             Clock(jump.FromMs), Clock(jump.ToMs));
+    return text;
 }
 
 QString TChunkMapView::DescribeAt(int x) const
 {
     const auto column = ColumnAt(x);
-    if (!column)
+    const auto chosen = column ? ChunksIn(*column) : std::nullopt;
+    if (!chosen)
         return {};
-    const TChunkBin& first = map_.Bins[column->First];
-    const TChunkBin& last = map_.Bins[column->End - 1];
     std::array<std::int64_t, ChunkClassCount> classes{};
-    std::int64_t chunks = 0;
-    for (std::size_t i = column->First; i < column->End; ++i) {
-        chunks += map_.Bins[i].Chunks;
+    for (std::size_t i = column->First; i < column->End; ++i)
         for (std::size_t c = 0; c < ChunkClassCount; ++c)
             classes[c] += map_.Bins[i].Classes[c];
-    }
-    if (chunks == 0)
-        return {};
+    const TChunkBin& first = map_.Bins[column->First];
     QString text;
-    if (chunks == 1) {
+    if (chosen->Count == 1) {
         text = QStringLiteral("Chunk %1 (file offset %2): %3")
-                   .arg(first.FirstChunk)
+                   .arg(chosen->First)
                    .arg(first.FileOffset)
                    .arg(QLatin1String(ChunkClassName(first.Mark())));
     } else {
-        const std::int64_t lastChunk = last.FirstChunk + map_.ChunksPerBin - 1;
         QStringList counts;
         for (std::size_t c = 0; c < ChunkClassCount; ++c)
             if (classes[c] > 0)
@@ -127,21 +150,12 @@ QString TChunkMapView::DescribeAt(int x) const
                               .arg(classes[c])
                               .arg(QLatin1String(ChunkClassName(static_cast<TChunkClass>(c))));
         text = QStringLiteral("Chunks %1-%2 (from file offset %3): %4")
-                   .arg(first.FirstChunk)
-                   .arg(lastChunk)
+                   .arg(chosen->First)
+                   .arg(chosen->First + chosen->Count - 1)
                    .arg(first.FileOffset)
                    .arg(counts.join(QStringLiteral(", ")));
     }
-    const bool ownPts = std::any_of(map_.Bins.begin() + static_cast<std::ptrdiff_t>(column->First),
-                                    map_.Bins.begin() + static_cast<std::ptrdiff_t>(column->End),
-                                    [](const TChunkBin& bin) { return bin.Pts.has_value(); });
-    if (const auto milliseconds = MillisecondsAt(*column))
-        text += QString::fromLatin1(ownPts ? "\nTime %1 from the first PTS"
-                                           : "\nNo PTS of its own; the next is at %1")
-                    .arg(QString::fromStdString(ClockText(*milliseconds)));
-    else
-        text += QStringLiteral("\nNo PTS");
-    return text;
+    return text + QLatin1Char('\n') + TimeText(*column);
 }
 
 void TChunkMapView::paintEvent(QPaintEvent*)
@@ -152,7 +166,7 @@ void TChunkMapView::paintEvent(QPaintEvent*)
     for (int x = bar.left(); x <= bar.right(); ++x) {
         const auto column = ColumnAt(x);
         if (!column)
-            break;
+            continue;
         std::optional<TChunkClass> mark;
         for (std::size_t i = column->First; i < column->End; ++i)
             if (map_.Bins[i].Chunks > 0)
@@ -162,21 +176,40 @@ void TChunkMapView::paintEvent(QPaintEvent*)
     }
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(bar.adjusted(0, 0, -1, -1));
+    PaintAxis(painter, bar);
+}
 
-    // The time axis: the time of the chunks under a few evenly spaced ticks.
+// The playing time under a few evenly spaced ticks, a label only where it
+// says more than the one before; and a stroke where the PTS jumps.
+void TChunkMapView::PaintAxis(QPainter& painter, const QRect& bar)
+{
+    if (map_.Bins.empty())
+        return;
+    const std::size_t bins = std::max(shownBins_, map_.Bins.size());
+    const auto columns = static_cast<std::size_t>(bar.width());
+    for (const TPtsJump& jump : timeline_.Jumps()) {
+        const int x = bar.left() + static_cast<int>(jump.Bin * columns / bins);
+        painter.fillRect(x, bar.top(), 2, bar.height() / 3, QColor(JumpColour));
+    }
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics metrics(font());
     const int axisTop = bar.bottom() + 2;
-    for (int tick = 0; tick < AxisTicks && !map_.Bins.empty(); ++tick) {
+    QString previous;
+    int previousRight = -1;
+    for (int tick = 0; tick < AxisTicks; ++tick) {
         const int x = bar.left() + (bar.width() - 1) * tick / (AxisTicks - 1);
         const auto column = ColumnAt(x);
-        const auto milliseconds = column ? MillisecondsAt(*column) : std::nullopt;
+        const auto play = column ? timeline_.PlayMsAt(column->First) : std::nullopt;
         painter.drawLine(x, axisTop, x, axisTop + 3);
-        const QString label = milliseconds ? QString::fromStdString(ClockText(*milliseconds, false))
-                                           : QStringLiteral("-");
+        const QString label =
+            play ? QString::fromStdString(ClockText(*play, false)) : QStringLiteral("-");
         const int labelWidth = metrics.horizontalAdvance(label);
         const int left = std::clamp(x - labelWidth / 2, 0, std::max(0, width() - labelWidth));
+        if (label == previous || left <= previousRight)
+            continue;
         painter.drawText(left, axisTop + 4 + metrics.ascent(), label);
+        previous = label;
+        previousRight = left + labelWidth;
     }
 }
 

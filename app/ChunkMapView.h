@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MapTimeline.h"
 #include "analysis/ChunkMap.h"
 
 #include <QColor>
@@ -8,6 +9,8 @@
 
 #include <cstdint>
 #include <optional>
+
+class QPainter;
 
 namespace ravelin {
 
@@ -22,22 +25,24 @@ struct TMapColumn {
 
 // The picture of a whole recording: a mark per chunk, or per pixel where
 // chunks outnumber pixels (marked as the worst of its chunks), coloured by
-// what the chunk is, over a time axis from the PTS. Hovering names the
-// chunks under the pointer and their time; a click chooses the bin that
-// gave the mark.
+// what the chunk is, over an axis of playing time from the PTS on which
+// the PTS's jumps are marked. Hovering names the chunks under the pointer
+// and their time; a click chooses those chunks.
 class TChunkMapView final : public QWidget {
     Q_OBJECT
 
 public:
     explicit TChunkMapView(QWidget* parent = nullptr);
 
-    void SetMap(TChunkMap map);
+    // expectedChunks: while a walk goes on, the chunks the file holds, so
+    // that the map keeps the scale it will have and fills from the left.
+    void SetMap(TChunkMap map, std::optional<std::int64_t> expectedChunks = std::nullopt);
     const TChunkMap& Map() const noexcept { return map_; }
 
     // What the pointer at x names, as its tooltip shows it.
     QString DescribeAt(int x) const;
-    // The chunks a click at x chooses: those of the worst bin under it, if
-    // any chunk lies there (one, until chunks outnumber the bins).
+    // The chunks a click at x chooses: those its tooltip names, all the
+    // chunks under the pointer (one, until chunks outnumber pixels).
     struct TChoice {
         std::int64_t First = 0;
         std::int64_t Count = 1;
@@ -59,12 +64,13 @@ protected:
 private:
     QRect BarRect() const;
     std::optional<TMapColumn> ColumnAt(int x) const;
-    // Milliseconds from the recording's first PTS to the first PTS of the
-    // bins.
-    std::optional<std::uint64_t> MillisecondsAt(const TMapColumn& column) const;
+    std::optional<TChoice> ChunksIn(const TMapColumn& column) const;
+    QString TimeText(const TMapColumn& column) const;
+    void PaintAxis(QPainter& painter, const QRect& bar);
 
     TChunkMap map_;
-    std::optional<std::uint64_t> firstPts_;
+    std::size_t shownBins_ = 0; // the map's, or as many as the chunks expected take
+    TMapTimeline timeline_{map_};
 };
 
 } // namespace ravelin

@@ -8,9 +8,16 @@
 namespace ravelin {
 namespace {
 
-std::string ChunkText(const TListedChunk& chunk)
+std::string ChunkText(const TListedChunk& chunk, bool recorderCounts,
+                      std::optional<std::int64_t> series3)
 {
     const std::string number = std::to_string(chunk.Number);
+    if (series3 && chunk.Number > *series3)
+        return "Chunk " + number + " lies behind the Series 3 master chunk " +
+               std::to_string(*series3) +
+               ": it holds transport-stream fragments, not a record table, and is not judged "
+               "(its first bytes read as the count " +
+               std::to_string(chunk.RecordCount) + ").";
     if (std::equal(MasterChunkSignature.begin(), MasterChunkSignature.end(),
                    chunk.FirstBytes.begin()))
         return "Chunk " + number +
@@ -18,6 +25,17 @@ std::string ChunkText(const TListedChunk& chunk)
                "first bytes read as the count " +
                std::to_string(chunk.RecordCount) +
                "). Offset 1 is the first media chunk of a recording.";
+    if (chunk.RecordCount > MaxRecordCount && !recorderCounts &&
+        chunk.RecorderCount != chunk.RecordCount)
+        return "Chunk " + number +
+               " counts its records in byte 0 alone, as the first recorders "
+               "did (bit 7 of byte 3 is clear): the recorder wrote " +
+               std::to_string(chunk.RecorderCount) +
+               " records, while bytes 0-1, which the "
+               "listing reads, make " +
+               std::to_string(chunk.RecordCount) +
+               ", more than a chunk holds. \"Record counts as the recorder wrote them\" in the "
+               "listing's menu lists them.";
     if (chunk.RecordCount > MaxRecordCount)
         return "Chunk " + number + ": its record count " + std::to_string(chunk.RecordCount) +
                " is more than a chunk holds (" + std::to_string(MaxRecordCount) +
@@ -32,14 +50,15 @@ std::string ChunkText(const TListedChunk& chunk)
 
 std::string EmptyViewText(const TDisplaySettings& settings, const TListedRecords& listed,
                           std::optional<std::int64_t> labelsChunk,
-                          const std::function<std::optional<std::int64_t>()>& chunksHeld)
+                          const std::function<std::optional<std::int64_t>()>& chunksHeld,
+                          std::optional<std::int64_t> series3)
 {
     if (!listed.Lines().empty())
         return {};
     if (listed.ChunksShown() > 0) {
         std::string text;
         for (const TListedChunk& chunk : listed.Chunks())
-            text += (text.empty() ? "" : "\n") + ChunkText(chunk);
+            text += (text.empty() ? "" : "\n") + ChunkText(chunk, listed.RecorderCounts(), series3);
         const std::int64_t more =
             listed.ChunksShown() - static_cast<std::int64_t>(listed.Chunks().size());
         if (more > 0)

@@ -85,6 +85,11 @@ void TFindDialog::Say(const QString& text)
     said_->setText(text);
 }
 
+QString TFindDialog::Said() const
+{
+    return said_->text();
+}
+
 void TFindDialog::Start()
 {
     show();

@@ -28,6 +28,7 @@ public:
     QString Text() const;
     bool Hex() const;
     void Say(const QString& text);
+    QString Said() const;
     void Start();
 
 Q_SIGNALS:

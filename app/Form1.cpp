@@ -1,36 +1,36 @@
 #include "Form1.h"
 
 #include "ColourLegend.h"
+#include "FieldHelp.h"
+#include "FileChoice.h"
 #include "FocusFrameStyle.h"
 #include "FormGeometry.h"
 #include "FormKeys.h"
 #include "LabelBinding.h"
 #include "ListedRecords.h"
 #include "ListingFind.h"
+#include "ListingLooks.h"
+#include "ListingMenu.h"
+#include "ListingNotes.h"
+#include "ListingNotice.h"
 #include "ListingView.h"
 #include "MessageBoxes.h"
 #include "PublishingMessages.h"
+#include "RecordingLink.h"
 #include "RecordingWindow.h"
 #include "RichEditBinding.h"
 #include "RunProgressDialog.h"
 #include "base/Exceptions.h"
 #include "base/IntegerText.h"
 #include "display/DisplayRun.h"
-#include "stream/RecordingFiles.h"
 
 #include "ui_form1.h"
 
-#include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
 #include <QShortcut>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -70,8 +70,35 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
 {
     ui_->setupUi(this);
     geometry_ = std::make_unique<TFormGeometry>(*this, *ui_->RichEdit1, *ui_->FormClient);
-    find_ = std::make_unique<TListingFind>(*this, *ui_->RichEdit1);
+    find_ = std::make_unique<TListingFind>(
+        *this, *ui_->RichEdit1,
+        [this](const QList<QTextEdit::ExtraSelection>& found) { listing_->ShowFound(found); });
     listing_ = std::make_unique<TListingView>(*ui_->RichEdit1, DesignFontHeight);
+    notice_ = new TListingNotice(ui_->FormClient);
+    recording_ = std::make_unique<TRecordingLink>(
+        *this, TRecordingLink::TActions{
+                   .FileName = [this] { return ui_->StreamFileEdit->text(); },
+                   .SetFileName = [this](const QString& file) { SetStreamFile(file); },
+                   .DisplayChunk =
+                       [this](std::int64_t chunk, std::optional<std::size_t> record) {
+                           DisplayChunk(chunk, record);
+                       },
+                   .DisplayChunks = [this](std::int64_t first,
+                                           std::int64_t count) { DisplayChunks(first, count); },
+                   .EightBitCounts =
+                       [this](const QString& file) {
+                           eightBitFile_ = file;
+                           if (file == ui_->StreamFileEdit->text() && !recorderCount_)
+                               notes_->Listed(TListedRecords(false), std::nullopt, true);
+                       },
+               });
+    notes_ = std::make_unique<TListingNotes>(
+        *notice_,
+        TListingNotes::TFilters{ui_->AudioCheck, ui_->VideoCheck, ui_->UnknownCheck, ui_->SizeEdit},
+        TListingNotes::TActions{
+            .RecorderCount = [this](bool on) { ReadCounts(on); },
+            .Display = [this](std::int64_t chunk,
+                              std::size_t record) { DisplayChunk(chunk, record); }});
     keys_ = std::make_unique<TFormKeys>(
         TFormKeys::TFields{ui_->StreamFileEdit, ui_->OffsetEdit, ui_->ChunksEdit, ui_->SizeEdit,
                            ui_->AudioCheck, ui_->VideoCheck, ui_->UnknownCheck, ui_->LineBreakCheck,
@@ -99,7 +126,9 @@ TForm1::TForm1(TMessageBoxes& boxes, QWidget* parent)
     connect(open, &QShortcut::activated, this, &TForm1::ChooseStreamFile);
     ui_->RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui_->RichEdit1, &QWidget::customContextMenuRequested, this, &TForm1::ShowListingMenu);
-    SetFieldHelp();
+    SetFieldHelp({ui_->StreamFileEdit, ui_->OffsetEdit, ui_->ChunksEdit, ui_->SizeEdit,
+                  ui_->AudioCheck, ui_->VideoCheck, ui_->UnknownCheck, ui_->LineBreakCheck,
+                  ui_->ConvertBtn});
     // Line details and field help show while the Recording window is the
     // active one too.
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -143,8 +172,13 @@ void TForm1::ConvertBtnClick()
     // Nothing may leave a slot: what ends the run is shown here, once the
     // view has shown what the run did and the progress dialog is gone.
     // Cancel ends the run by EAbort, which shows nothing.
+    if (running_)
+        return; // a timer's Display while a run waits for a read
+    running_ = true;
     const TDisplaySettings settings = Settings();
-    auto listed = std::make_unique<TListedRecords>(settings.LineBreaks);
+    auto listed = std::make_unique<TListedRecords>(settings.LineBreaks, recorderCount_);
+    if (watched_)
+        listed->Watch(watched_->first, watched_->second);
     ui_->RichEdit1->setExtraSelections({});
     try {
         TRichEditBinding view(*ui_->RichEdit1);
@@ -152,21 +186,31 @@ void TForm1::ConvertBtnClick()
         TLabelBinding firstBytesLabel(*ui_->FirstBytesLabel);
         TPublishingMessages messages(boxes_, view);
         TRunProgressDialog progress(*this, progressDelay_);
+        TRunOptions options;
+        options.ReadAside = true;
+        options.RecorderCount = recorderCount_;
         displayRun_.RunDisplay(
-            settings, {view, recordLabel, firstBytesLabel, messages, listed.get(), &progress});
+            settings, {view, recordLabel, firstBytesLabel, messages, listed.get(), &progress},
+            options);
     } catch (const EOutOfResources& error) {
         // The box keeps its designed text; where the view filled is said below.
-        const std::string details =
-            listed->LastChunk()
-                ? "The view filled in chunk " + std::to_string(*listed->LastChunk()) +
-                      ": the lines before it are listed. Display fewer chunks, or from a later "
-                      "Offset, to see the rest."
-                : std::string();
-        ShowStandardError(boxes_, ProgramTitle(), error, details);
+        ShowStandardError(boxes_, ProgramTitle(), error, ViewFilledText(*listed));
     } catch (const std::exception& error) {
         ShowStandardError(boxes_, ProgramTitle(), error);
     }
-    listing_->Listed(std::move(listed), settings);
+    // The file is looked into aside, as the run read it.
+    const auto series3 = Series3Behind(*this, settings.FileName, *listed, progressDelay_);
+    notes_->Listed(*listed, series3, eightBitFile_ == ui_->StreamFileEdit->text());
+    notice_->Place(*ui_->FirstBytesLabel, *ui_->RichEdit1);
+    listing_->Listed(std::move(listed), settings, series3,
+                     ChunksHeldAside(*this, settings.FileName, progressDelay_));
+    running_ = false;
+}
+
+void TForm1::ReadCounts(bool asRecorded)
+{
+    recorderCount_ = asRecorded;
+    ConvertBtnClick();
 }
 
 QString TForm1::EmptyViewHint() const
@@ -182,6 +226,8 @@ QString TForm1::LineDetails(int line) const
 void TForm1::FormResize()
 {
     geometry_->FollowOuterSize();
+    if (notice_)
+        notice_->Place(*ui_->FirstBytesLabel, *ui_->RichEdit1);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -214,13 +260,7 @@ void TForm1::SetStreamFile(const QString& fileName)
 
 void TForm1::ChooseStreamFile()
 {
-    // "TiVo recordings (*.ty *.ty+ *.tmf);;All files (*)"
-    QStringList globs;
-    for (const TRecordingEnding& ending : RecordingEndings)
-        globs << QStringLiteral("*") + QLatin1String(ending.Ending);
-    const QString fileName = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open stream file"), QFileInfo(ui_->StreamFileEdit->text()).path(),
-        QStringLiteral("TiVo recordings (%1);;All files (*)").arg(globs.join(QLatin1Char(' '))));
+    const QString fileName = AskStreamFile(*this, ui_->StreamFileEdit->text());
     if (!fileName.isEmpty())
         OpenAndDisplay(fileName);
 }
@@ -231,20 +271,15 @@ void TForm1::OpenAndDisplay(const QString& fileName)
     ConvertBtnClick();
 }
 
-bool TForm1::TakeFileDrop(QEvent* event)
+bool TForm1::TakeDrop(QEvent* event)
 {
-    auto* drop =
-        static_cast<QDropEvent*>(event); // QDragEnterEvent and QDragMoveEvent are drops too
-    const QList<QUrl> urls = drop->mimeData()->urls();
-    if (urls.isEmpty() || !urls.front().isLocalFile())
-        return false;
-    drop->acceptProposedAction();
-    if (event->type() == QEvent::Drop) {
+    const std::optional<QString> file = TakeFileDrop(*event);
+    if (file && event->type() == QEvent::Drop) {
         // Displayed once the drop is done: the source's drag ends first.
-        SetStreamFile(urls.front().toLocalFile());
+        SetStreamFile(*file);
         QTimer::singleShot(0, this, &TForm1::ConvertBtnClick);
     }
-    return true;
+    return file.has_value();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -262,7 +297,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-        if (TakeFileDrop(event))
+        if (TakeDrop(event))
             return true;
         break;
     default: break;
@@ -286,9 +321,21 @@ void TForm1::StepChunks(int direction)
 
 void TForm1::GoToChunk()
 {
-    if (const auto chunk =
-            goTo_.AskChunk(QFile::encodeName(ui_->StreamFileEdit->text()).toStdString()))
-        DisplayChunk(*chunk);
+    const auto place =
+        goTo_.Ask(QFile::encodeName(ui_->StreamFileEdit->text()).toStdString(), recorderCount_);
+    if (!place)
+        return;
+    if (!place->Chunk) {
+        notes_->Say(place->Said);
+        return;
+    }
+    const TByteLocation* byte = place->Byte ? &place->Byte->Location : nullptr;
+    const bool record =
+        byte && (byte->Place == TBytePlace::Header || byte->Place == TBytePlace::Payload);
+    DisplayChunk(*place->Chunk, record ? std::optional(byte->Record) : std::nullopt);
+    // What the byte is, unless a hidden record's notice says more.
+    if (byte && (!record || listing_->IsListed(*place->Chunk, byte->Record)))
+        notes_->Say(place->Said);
 }
 
 void TForm1::Zoom(int steps)
@@ -308,19 +355,7 @@ bool TForm1::FindInListing(const QString& text, bool hex, bool backward)
 
 TRecordingWindow& TForm1::ShowRecording()
 {
-    if (!recording_) {
-        recording_ = new TRecordingWindow(this);
-        connect(recording_, &TRecordingWindow::ProblemChosen, this,
-                [this](qint64 chunk, std::optional<std::size_t> record) {
-                    DisplayChunk(chunk, record);
-                });
-        connect(recording_, &TRecordingWindow::ChunksChosen, this, &TForm1::DisplayChunks);
-    }
-    recording_->Show(ui_->StreamFileEdit->text());
-    recording_->show();
-    recording_->raise();
-    recording_->activateWindow();
-    return *recording_;
+    return recording_->Show();
 }
 
 void TForm1::DisplayChunks(std::int64_t first, std::int64_t count)
@@ -332,22 +367,26 @@ void TForm1::DisplayChunks(std::int64_t first, std::int64_t count)
 
 void TForm1::DisplayChunk(std::int64_t chunk, std::optional<std::size_t> record)
 {
-    DisplayChunks(chunk, 1);
     if (record)
-        listing_->ShowRecord(chunk, *record);
+        watched_.emplace(chunk, *record);
+    DisplayChunks(chunk, 1);
+    watched_.reset();
+    if (!record)
+        return;
+    listing_->ShowRecord(chunk, *record);
+    if (const auto& hidden = listing_->Hidden())
+        notes_->Hidden(chunk, *record, *hidden);
 }
 
 void TForm1::ShowListingMenu(const QPoint& at)
 {
-    QMenu* menu = ui_->RichEdit1->createStandardContextMenu(at);
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Find...\tCtrl+F"), find_.get(), &TListingFind::Open);
-    menu->addAction(QStringLiteral("Go to chunk...\tCtrl+G"), this, &TForm1::GoToChunk);
-    menu->addAction(QStringLiteral("Recording overview...\tCtrl+I"), this,
-                    [this] { ShowRecording(); });
-    menu->addAction(QStringLiteral("Colour legend"), this, &TForm1::ShowColourLegend);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(ui_->RichEdit1->viewport()->mapToGlobal(at));
+    ravelin::ShowListingMenu(*ui_->RichEdit1, at,
+                             {.Find = [this] { find_->Open(); },
+                              .GoTo = [this] { GoToChunk(); },
+                              .Recording = [this] { ShowRecording(); },
+                              .Legend = [this] { ShowColourLegend(); },
+                              .RecorderCounts = recorderCount_,
+                              .ReadCounts = [this](bool on) { ReadCounts(on); }});
 }
 
 void TForm1::ShowColourLegend()
@@ -356,33 +395,6 @@ void TForm1::ShowColourLegend()
         legend_ = new TColourLegend(this);
     legend_->show();
     legend_->raise();
-}
-
-void TForm1::SetFieldHelp()
-{
-    ui_->StreamFileEdit->setToolTip(QStringLiteral(
-        "The stream file to read: a .ty file, a .tmf archive, a pipe or a FIFO.\n"
-        "Ctrl+O chooses one and displays it; so does dropping a file on the window.\n"
-        "Ctrl+I opens the Recording window: the whole recording's summary, its problems\n"
-        "and a map of its chunks (also in the listing's context menu)."));
-    const QString number = QStringLiteral("a number, or hex after $ or x");
-    ui_->OffsetEdit->setToolTip(
-        QStringLiteral("The first chunk to list, counted from 0: %1.\n"
-                       "Chunk 0 is the master chunk; Offset 1 is the first media chunk.\n"
-                       "Up/Down step by one; Ctrl+PgDn/Ctrl+PgUp go one Count on or back and "
-                       "display;\nCtrl+G goes to a chunk or a byte offset.")
-            .arg(number));
-    ui_->ChunksEdit->setToolTip(
-        QStringLiteral("How many chunks to list: %1. Up/Down step by one.").arg(number));
-    ui_->SizeEdit->setToolTip(
-        QStringLiteral("Which payload sizes to list: * all, <n those below n, >n those above n,\n"
-                       "n exactly n; n is %1.")
-            .arg(number));
-    ui_->AudioCheck->setToolTip(QStringLiteral("List audio records (type 0xC0)"));
-    ui_->VideoCheck->setToolTip(QStringLiteral("List video records (type 0xE0)"));
-    ui_->UnknownCheck->setToolTip(QStringLiteral("List records of every other type"));
-    ui_->LineBreakCheck->setToolTip(QStringLiteral("A one-space line after each chunk"));
-    ui_->ConvertBtn->setToolTip(QStringLiteral("List the chunks (Enter in any field, F5)"));
 }
 
 } // namespace ravelin

@@ -28,8 +28,11 @@ class TColourLegend;
 class TFormGeometry;
 class TFormKeys;
 class TListingFind;
+class TListingNotes;
+class TListingNotice;
 class TListingView;
 class TMessageBoxes;
+class TRecordingLink;
 class TRecordingWindow;
 
 // The one window. Its controls come from form1.ui under their object names
@@ -81,6 +84,8 @@ public:
     QString LineDetails(int line) const;
     // Why the view is empty after a run, when it is.
     QString EmptyViewHint() const;
+    // The bar beside the listing (tests).
+    TListingNotice& Notice() const { return *notice_; }
     // The colour legend, made when first asked for (the listing's menu).
     void ShowColourLegend();
     // What Ctrl+G was told, and who asks in the dialog's place (tests).
@@ -96,11 +101,11 @@ protected:
 
 private:
     void ApplyDesignFonts();
-    bool TakeFileDrop(QEvent* event);
+    bool TakeDrop(QEvent* event);
     void ChooseStreamFile();
     void OpenAndDisplay(const QString& fileName);
+    void ReadCounts(bool asRecorded);
     void ShowListingMenu(const QPoint& at);
-    void SetFieldHelp();
 
     std::unique_ptr<Ui::Form1> ui_;
     TMessageBoxes& boxes_;
@@ -112,7 +117,16 @@ private:
     std::unique_ptr<TListingFind> find_;
     std::unique_ptr<TListingView> listing_;
     std::unique_ptr<TFormKeys> keys_;
-    QPointer<TRecordingWindow> recording_;
+    TListingNotice* notice_ = nullptr;
+    std::unique_ptr<TListingNotes> notes_;
+    std::unique_ptr<TRecordingLink> recording_;
+    // The listing reads the counts as the recorder wrote them.
+    bool recorderCount_ = false;
+    bool running_ = false;
+    // The record a Display is asked to show.
+    std::optional<std::pair<std::int64_t, std::size_t>> watched_;
+    // The file in which the Recording window found 8-bit counts.
+    QString eightBitFile_;
     QPointer<TColourLegend> legend_;
 };
 

@@ -29,11 +29,30 @@ std::optional<std::int64_t> ParseGoToNumber(const QString& text)
     return value;
 }
 
+QString GoToRefusal(const QString& text, bool byteOffset, std::optional<std::int64_t> lastChunk)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("Type a number: decimal, or hex after $, x or 0x.");
+    const auto value = ParseGoToNumber(text);
+    if (!value)
+        return trimmed.startsWith(QLatin1Char('-'))
+                   ? QStringLiteral("'%1' is below 0: chunks and bytes count from 0.").arg(trimmed)
+                   : QStringLiteral("'%1' is not a number: decimal, or hex after $, x or 0x.")
+                         .arg(trimmed);
+    if (!byteOffset && lastChunk && *value > *lastChunk)
+        return QStringLiteral("Chunk %1 is past the end: the last chunk is %2.")
+            .arg(*value)
+            .arg(*lastChunk);
+    return {};
+}
+
 TGoToDialog::TGoToDialog(QWidget* parent, std::optional<std::int64_t> firstMedia,
                          std::optional<std::int64_t> lastChunk)
     : QDialog(parent), value_(new QLineEdit(this)),
       chunk_(new QRadioButton(QStringLiteral("Chunk number, counted from 0"), this)),
-      offset_(new QRadioButton(QStringLiteral("Byte offset in the file"), this))
+      offset_(new QRadioButton(QStringLiteral("Byte offset in the file"), this)),
+      said_(new QLabel(this)), lastChunk_(lastChunk)
 {
     setObjectName(QStringLiteral("GoToDialog"));
     setWindowTitle(QStringLiteral("Go to chunk"));
@@ -65,7 +84,23 @@ TGoToDialog::TGoToDialog(QWidget* parent, std::optional<std::int64_t> firstMedia
     layout->addWidget(chunk_);
     layout->addWidget(offset_);
     layout->addLayout(quick);
+    said_->setObjectName(QStringLiteral("GoToSaid"));
+    said_->setWordWrap(true);
+    layout->addWidget(said_);
     layout->addWidget(buttons);
+}
+
+void TGoToDialog::accept()
+{
+    const QString refusal = GoToRefusal(value_->text(), ByteOffset(), lastChunk_);
+    said_->setText(refusal);
+    if (refusal.isEmpty())
+        QDialog::accept();
+}
+
+QString TGoToDialog::Said() const
+{
+    return said_->text();
 }
 
 std::optional<std::int64_t> TGoToDialog::Value() const

@@ -21,12 +21,23 @@ public:
     // What was asked, once accepted; none for text that is no number.
     std::optional<std::int64_t> Value() const;
     bool ByteOffset() const;
+    // Why the text is not taken, shown in the dialog; empty when it is.
+    QString Said() const;
+
+    // OK takes only a number, and says why it does not take the text.
+    void accept() override;
 
 private:
     QLineEdit* value_;
     QRadioButton* chunk_;
     QRadioButton* offset_;
+    QLabel* said_;
+    std::optional<std::int64_t> lastChunk_;
 };
+
+// Why the dialog does not take the text, or empty when it does: a chunk
+// past the last one the file holds is refused too.
+QString GoToRefusal(const QString& text, bool byteOffset, std::optional<std::int64_t> lastChunk);
 
 // A whole number of up to 63 bits as the dialog takes it: decimal, or hex
 // after $, x, X, 0x or 0X; spaces around it are allowed.

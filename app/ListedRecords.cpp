@@ -13,8 +13,9 @@ void TListedRecords::ChunkShown(const TChunkShown& chunk)
     lastChunk_ = chunk.Place.Number;
     ++chunksShown_;
     if (chunks_.size() < ChunksKept)
-        chunks_.push_back(
-            {chunk.Place.Number, chunk.RecordCount, chunk.FirstBytes, chunk.Delivered, 0});
+        chunks_.push_back({chunk.Place.Number,
+                           recorderCount_ ? chunk.RecorderCount : chunk.RecordCount,
+                           chunk.RecorderCount, chunk.FirstBytes, chunk.Delivered, 0});
 }
 
 void TListedRecords::RecordShown(const TRecordShown& record)
@@ -35,6 +36,13 @@ void TListedRecords::RecordShown(const TRecordShown& record)
     lines_.push_back(line);
     if (chunksShown_ <= static_cast<std::int64_t>(ChunksKept) && !chunks_.empty())
         ++chunks_.back().Records;
+}
+
+void TListedRecords::RecordHidden(const TRecordHidden& record)
+{
+    if (watched_ && watched_->first == record.Place.Number && watched_->second == record.Index)
+        hidden_ = THiddenRecord{record.Header.Type, record.Header.Size, !record.TypeShown,
+                                !record.SizeShown};
 }
 
 void TListedRecords::ChunkEnded()
@@ -59,6 +67,15 @@ std::optional<std::int32_t> TListedRecords::LineOf(std::int64_t chunk, std::size
     if (at == lines_.end())
         return std::nullopt;
     return at->Line;
+}
+
+std::string ViewFilledText(const TListedRecords& listed)
+{
+    if (!listed.LastChunk())
+        return {};
+    return "The view filled in chunk " + std::to_string(*listed.LastChunk()) +
+           ": the lines before it are listed. Display fewer chunks, or from a later Offset, to "
+           "see the rest.";
 }
 
 std::string DescribeLine(const TListedLine& line)

@@ -3,25 +3,33 @@
 #include "FindDialog.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 namespace ravelin {
 
-TListingFind::TListingFind(QWidget& owner, QPlainTextEdit& listing)
-    : owner_(owner), listing_(listing)
+TListingFind::TListingFind(QWidget& owner, QPlainTextEdit& listing, THighlight highlight)
+    : owner_(owner), listing_(listing), highlight_(std::move(highlight))
 {
+    // The matches in sight follow the view as it scrolls.
+    connect(listing_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (dialog_ && dialog_->isVisible())
+            Highlight();
+    });
 }
 
 TFindDialog& TListingFind::Dialog()
 {
     if (!dialog_) {
         dialog_ = new TFindDialog(&owner_);
+        connect(dialog_, &QDialog::finished, this, [this] { highlight_({}); });
         connect(dialog_, &TFindDialog::FindAsked, this,
                 [this](const QString& text, bool hex, bool back) {
                     text_ = text;
                     hex_ = hex;
-                    dialog_->Say(Find(text, hex, back) ? QString() : QStringLiteral("Not found"));
+                    dialog_->Say(Said(Find(text, hex, back)));
                 });
     }
     return *dialog_;
@@ -40,7 +48,7 @@ void TListingFind::Repeat(bool backward)
     }
     // The find window need not be open: F3 repeats the last find anyway.
     const bool found = Find(text_, hex_, backward);
-    Dialog().Say(found ? QString() : QStringLiteral("Not found"));
+    Dialog().Say(Said(found));
 }
 
 bool TListingFind::Find(const QString& text, bool hex, bool backward)
@@ -64,7 +72,45 @@ bool TListingFind::Find(const QString& text, bool hex, bool backward)
         return false;
     listing_.setTextCursor(found);
     listing_.ensureCursorVisible();
+    Highlight();
     return true;
+}
+
+QString TListingFind::Said(bool found) const
+{
+    if (found)
+        return {};
+    if (hex_ && !FindPattern(text_, true))
+        return QStringLiteral("Not hex bytes: pairs of the digits 0-9 and A-F, such as 25 00 1A.");
+    return text_.isEmpty() ? QStringLiteral("Type what to find.") : QStringLiteral("Not found");
+}
+
+// Every match among the lines in sight, and the one found more strongly:
+// the listing's own selection does not show while the find window is the
+// active one. Kept apart from the text's colours, as extra selections.
+void TListingFind::Highlight()
+{
+    QList<QTextEdit::ExtraSelection> marks;
+    const auto pattern = dialog_ && dialog_->isVisible() ? FindPattern(text_, hex_) : std::nullopt;
+    if (pattern) {
+        const QRect view = listing_.viewport()->rect();
+        QTextBlock block = listing_.cursorForPosition(view.topLeft()).block();
+        const int last = listing_.cursorForPosition(view.bottomLeft()).blockNumber();
+        for (; block.isValid() && block.blockNumber() <= last; block = block.next())
+            for (auto it = pattern->globalMatch(block.text()); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                QTextEdit::ExtraSelection mark;
+                mark.cursor = QTextCursor(block);
+                mark.cursor.setPosition(block.position() + static_cast<int>(match.capturedStart()));
+                mark.cursor.setPosition(block.position() + static_cast<int>(match.capturedEnd()),
+                                        QTextCursor::KeepAnchor);
+                mark.format.setBackground(QColor(0xff, 0xe0, 0x80));
+                if (mark.cursor.selectionStart() == listing_.textCursor().selectionStart())
+                    mark.format.setBackground(QColor(0xff, 0x96, 0x32));
+                marks << mark;
+            }
+    }
+    highlight_(marks);
 }
 
 } // namespace ravelin

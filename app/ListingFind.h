@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTextEdit>
+
+#include <functional>
 
 class QPlainTextEdit;
 class QWidget;
@@ -16,7 +19,10 @@ class TFindDialog;
 // back, whether or not that window is open.
 class TListingFind final : public QObject {
 public:
-    TListingFind(QWidget& owner, QPlainTextEdit& listing);
+    // What the find marks in the listing goes to highlight, as extra
+    // selections; none once the find window closes.
+    using THighlight = std::function<void(const QList<QTextEdit::ExtraSelection>&)>;
+    TListingFind(QWidget& owner, QPlainTextEdit& listing, THighlight highlight);
 
     void Open();
     void Repeat(bool backward);
@@ -26,9 +32,12 @@ public:
 
 private:
     TFindDialog& Dialog();
+    QString Said(bool found) const;
+    void Highlight();
 
     QWidget& owner_;
     QPlainTextEdit& listing_;
+    THighlight highlight_;
     QPointer<TFindDialog> dialog_;
     QString text_;
     bool hex_ = false;

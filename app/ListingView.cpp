@@ -2,12 +2,12 @@
 
 #include "EmptyView.h"
 #include "ListedRecords.h"
-#include "analysis/StreamEnds.h"
 
 #include <QColor>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,6 +32,11 @@ TListingView::TListingView(QPlainTextEdit& edit, int designedPixels)
     // no focus the selection must not show, or the last span would stay
     // highlighted. Without brushes the text keeps its own colours.
     QPalette palette = edit_.palette();
+    // The designed look under any application palette: uncoloured bytes
+    // are black on white, the empty view's word grey.
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
     palette.setBrush(QPalette::Inactive, QPalette::Highlight, Qt::NoBrush);
     palette.setBrush(QPalette::Inactive, QPalette::HighlightedText, Qt::NoBrush);
     edit_.setPalette(palette);
@@ -39,13 +44,20 @@ TListingView::TListingView(QPlainTextEdit& edit, int designedPixels)
 
 TListingView::~TListingView() = default;
 
-void TListingView::Listed(std::unique_ptr<TListedRecords> listed, const TDisplaySettings& settings)
+void TListingView::Listed(std::unique_ptr<TListedRecords> listed, const TDisplaySettings& settings,
+                          std::optional<std::int64_t> series3,
+                          const std::function<std::optional<std::int64_t>()>& chunksHeld)
 {
     listed_ = std::move(listed);
+    mark_.clear();
+    found_.clear();
+    // The run's last span stays neither selected nor in sight: the view
+    // opens at the listing's first line.
+    edit_.setTextCursor(QTextCursor(edit_.document()));
+    edit_.verticalScrollBar()->setValue(0);
+    edit_.horizontalScrollBar()->setValue(0);
     listedRevision_ = edit_.document()->revision();
-    const std::string hint = EmptyViewText(settings, *listed_, labelsChunk_, [&settings] {
-        return FindStreamEnds(settings.FileName).Chunks;
-    });
+    const std::string hint = EmptyViewText(settings, *listed_, labelsChunk_, chunksHeld, series3);
     edit_.setPlaceholderText(
         QString::fromLocal8Bit(hint.data(), static_cast<qsizetype>(hint.size())));
     edit_.viewport()->update();
@@ -64,6 +76,22 @@ QString TListingView::LineDetails(int line) const
 QString TListingView::EmptyViewHint() const
 {
     return edit_.placeholderText();
+}
+
+void TListingView::ShowFound(const QList<QTextEdit::ExtraSelection>& found)
+{
+    found_ = found;
+    edit_.setExtraSelections(mark_ + found_);
+}
+
+bool TListingView::IsListed(std::int64_t chunk, std::size_t record) const
+{
+    return listed_ && listed_->LineOf(chunk, record).has_value();
+}
+
+std::optional<THiddenRecord> TListingView::Hidden() const
+{
+    return listed_ ? listed_->Hidden() : std::nullopt;
 }
 
 void TListingView::ShowRecord(std::int64_t chunk, std::size_t record)
@@ -88,7 +116,8 @@ void TListingView::PlaceCaretOnLine(int line)
     mark.cursor = caret;
     mark.format.setBackground(QColor(0xff, 0xf2, 0xa8));
     mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-    edit_.setExtraSelections({mark});
+    mark_ = {mark};
+    edit_.setExtraSelections(mark_ + found_);
     edit_.setFocus();
 }
 

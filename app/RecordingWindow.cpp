@@ -2,11 +2,12 @@
 
 #include "ChunkMapView.h"
 #include "LocalText.h"
-#include "ProblemTableModel.h"
+#include "OverviewWalk.h"
+#include "RecordingHeadline.h"
 #include "analysis/SummaryText.h"
 #include "interfaces/MessageSink.h"
-#include "interfaces/RunProgress.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -17,108 +18,112 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
-#include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
-#include <array>
+#include <algorithm>
 #include <climits>
 #include <string>
 
 namespace ravelin {
 namespace {
 
-// The verdict as the window's status line gives it, with what to do next.
-QString VerdictLine(const TVerdict& verdict, std::int64_t kept)
+// The window's size when it first opens, if the screen has room for it.
+constexpr QSize PreferredSize{960, 640};
+// The summary's widest lines, its type rows, in characters.
+constexpr int SummaryColumns = 72;
+
+int Clamped(std::int64_t value)
 {
-    QString status;
-    if (verdict.Series3Master)
-        status = QStringLiteral("The Series 3 layout from chunk %1: its chunks are not judged. ")
-                     .arg(verdict.Series3Master->Number);
-    const std::int64_t found = verdict.ProblemTotal();
-    if (found == 0)
-        status += QStringLiteral("No problems found.");
-    else if (found == 1)
-        status += QStringLiteral("1 problem. Choose it to display its chunk.");
-    else
-        status += QStringLiteral("%1 problems. Choose one to display its chunk.").arg(found);
-    if (found > kept)
-        status += QStringLiteral(" The table holds the first %1.").arg(kept);
-    if (verdict.Kind == TVerdictKind::Stopped)
-        status +=
-            QStringLiteral(" Cancelled after %1 chunks: F5 reads it again.").arg(verdict.Chunks);
-    return status;
+    return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX));
 }
 
 } // namespace
 
-// The walk's hold, asked on the walk's thread: how far it is, for the
-// window to read, and whether Cancel was pressed.
-class TRecordingWindow::TWalkProgress final : public TRunProgress {
-public:
-    bool KeepGoing(const TRunProgressFacts& facts) override
-    {
-        Done = facts.ChunksDone;
-        Held = facts.ChunksHeld.value_or(-1);
-        return !Stop;
-    }
-
-    std::atomic<std::int64_t> Done = 0;
-    std::atomic<std::int64_t> Held = -1;
-    std::atomic<bool> Stop = false;
-};
-
 TRecordingWindow::TRecordingWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), fileLabel_(new QLabel(this)), progress_(new QProgressBar(this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)), status_(new QLabel(this)),
-      map_(new TChunkMapView(this)), summary_(new QPlainTextEdit(this)),
-      table_(new QTableView(this)), problems_(new TProblemTableModel(this))
+    : QWidget(parent, Qt::Window), fileLabel_(new QLabel(this)), headline_(new QLabel(this)),
+      progress_(new QProgressBar(this)), cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
+      status_(new QLabel(this)), map_(new TChunkMapView(this)), summary_(new QPlainTextEdit(this)),
+      kinds_(new QComboBox(this)), tree_(new QTreeView(this)),
+      split_(new QSplitter(Qt::Horizontal, this)), problems_(new TProblemTreeModel(this)),
+      filter_(new TProblemFilter(this))
 {
     setObjectName(QStringLiteral("RecordingWindow"));
     setWindowTitle(QStringLiteral("Recording"));
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    resize(820, 560);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(fileLabel_, 1);
-    top->addWidget(progress_);
-    top->addWidget(cancel_);
+    fileLabel_->setObjectName(QStringLiteral("RecordingFile"));
     fileLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long name is cut rather than widening the window past its screen.
+    fileLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headline_->setObjectName(QStringLiteral("Verdict"));
+    headline_->setWordWrap(true);
+    headline_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont big = headline_->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.25);
+    headline_->setFont(big);
+    status_->setWordWrap(true);
     progress_->setTextVisible(true);
+    // Room for the longest text it shows, so that none wraps or is cut.
+    progress_->setMinimumWidth(
+        progress_->fontMetrics().horizontalAdvance(QStringLiteral("Chunk 99999999 of 99999999")) +
+        48);
     map_->setObjectName(QStringLiteral("ChunkMap"));
-    map_->setToolTip(QString());
 
     summary_->setObjectName(QStringLiteral("SummaryText"));
     summary_->setReadOnly(true);
     summary_->setLineWrapMode(QPlainTextEdit::NoWrap);
     summary_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
-    table_->setObjectName(QStringLiteral("ProblemTable"));
-    table_->setModel(problems_);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setWordWrap(false);
-    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    kinds_->setObjectName(QStringLiteral("ProblemKinds"));
+    kinds_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    filter_->setSourceModel(problems_);
+    tree_->setObjectName(QStringLiteral("ProblemTree"));
+    tree_->setModel(filter_);
+    tree_->setSortingEnabled(true);
+    tree_->sortByColumn(TProblemTreeModel::NameColumn, Qt::AscendingOrder);
+    tree_->setUniformRowHeights(true);
+    tree_->setAllColumnsShowFocus(true);
+    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree_->header()->setStretchLastSection(false);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(summary_);
-    split->addWidget(table_);
-    split->setStretchFactor(1, 1);
-    split->setSizes({420, 400});
+    auto* top = new QHBoxLayout;
+    top->addWidget(fileLabel_, 1);
+    top->addWidget(progress_);
+    top->addWidget(cancel_);
+    auto* problemsPane = new QWidget(this);
+    auto* problemsLayout = new QVBoxLayout(problemsPane);
+    problemsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* kindRow = new QHBoxLayout;
+    kindRow->addWidget(new QLabel(QStringLiteral("Show:"), problemsPane));
+    kindRow->addWidget(kinds_);
+    kindRow->addStretch();
+    problemsLayout->addLayout(kindRow);
+    problemsLayout->addWidget(tree_, 1);
+    split_->setObjectName(QStringLiteral("RecordingSplit"));
+    split_->addWidget(summary_);
+    split_->addWidget(problemsPane);
+    split_->setStretchFactor(1, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(headline_);
     layout->addWidget(map_);
     layout->addWidget(status_);
-    layout->addWidget(split, 1);
+    layout->addWidget(split_, 1);
 
     connect(cancel_, &QPushButton::clicked, this, &TRecordingWindow::Cancel);
-    connect(table_, &QTableView::clicked, this,
-            [this](const QModelIndex& index) { ChooseProblem(index.row()); });
-    connect(table_, &QTableView::activated, this,
-            [this](const QModelIndex& index) { ChooseProblem(index.row()); });
-    connect(map_, &TChunkMapView::ChunksClicked, this, &TRecordingWindow::ChunksChosen);
+    connect(tree_, &QTreeView::clicked, this, &TRecordingWindow::ChooseProblem);
+    connect(tree_, &QTreeView::activated, this, &TRecordingWindow::ChooseProblem);
+    connect(kinds_, &QComboBox::activated, this, [this](int at) {
+        const QVariant kind = kinds_->itemData(at);
+        ShowKind(kind.isValid() ? std::optional(static_cast<TProblemKind>(kind.toInt()))
+                                : std::nullopt);
+    });
+    connect(map_, &TChunkMapView::ChunksClicked, this,
+            [this](qint64 first, qint64 count) { Q_EMIT ChunksChosen(fileName_, first, count); });
     auto* again = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(again, &QShortcut::activated, this, [this] { Walk(fileName_); });
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -128,12 +133,38 @@ TRecordingWindow::TRecordingWindow(QWidget* parent)
     connect(&poll_, &QTimer::timeout, this, &TRecordingWindow::Poll);
     cancel_->setEnabled(false);
     progress_->hide();
+    FillKindChoice();
 }
 
-TRecordingWindow::~TRecordingWindow()
+TRecordingWindow::~TRecordingWindow() = default;
+
+void TRecordingWindow::showEvent(QShowEvent* event)
 {
-    Cancel();
-    JoinWorker();
+    if (!placed_) {
+        placed_ = true;
+        // The problems take the larger part, unless the user left it otherwise.
+        const int summaryWidth =
+            summary_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * SummaryColumns + 24;
+        place_.Restore(*this, *split_, PreferredSize, parentWidget());
+        if (!place_.HasSplitter()) {
+            const int left = std::min(summaryWidth, width() * 2 / 5);
+            split_->setSizes({left, width() - left});
+        }
+        QTimer::singleShot(0, this, [this] { TRememberedPlace::KeepOnScreen(*this); });
+    }
+    QWidget::showEvent(event);
+}
+
+void TRecordingWindow::closeEvent(QCloseEvent* event)
+{
+    place_.Save(*this, *split_);
+    // A walk nobody watches is cancelled, and not waited for.
+    if (walk_) {
+        walk_.reset();
+        poll_.stop();
+        summary_->clear();
+    }
+    QWidget::closeEvent(event);
 }
 
 void TRecordingWindow::Show(const QString& fileName)
@@ -144,81 +175,78 @@ void TRecordingWindow::Show(const QString& fileName)
 
 void TRecordingWindow::Walk(const QString& fileName)
 {
-    Cancel();
-    JoinWorker();
-    {
-        const std::lock_guard lock(doneLock_);
-        done_.reset();
-    }
+    // The walk before, if any, is cancelled and left to end by itself.
+    walk_.reset();
     fileName_ = fileName;
+    said_.clear();
     setWindowTitle(QStringLiteral("Recording - %1").arg(fileName));
     fileLabel_->setText(fileName);
+    fileLabel_->setToolTip(fileName);
+    headline_->setText(QStringLiteral("Reading the recording..."));
     summary_->clear();
-    problems_->SetProblems({});
+    problems_->Clear();
+    FillKindChoice();
     map_->SetMap({});
-    status_->setText(QStringLiteral("Reading the recording..."));
+    statusBase_ = QStringLiteral("Problems show as they are found: choose one to display its "
+                                 "chunk, or a kind for its first.");
+    ShowStatus();
     progress_->setRange(0, 0);
+    progress_->setFormat(QString());
     progress_->show();
     cancel_->setEnabled(true);
-
-    walkProgress_ = std::make_unique<TWalkProgress>();
-    TWalkProgress& progress = *walkProgress_;
-    const std::string name = QFile::encodeName(fileName).toStdString();
-    worker_ = std::thread([this, &progress, name] {
-        std::optional<TRecordingOverview> overview;
-        try {
-            overview = TakeOverview(name, progress);
-        } catch (const std::exception& error) {
-            // Only a failed allocation leaves the walk: it shows as a failed
-            // open would, with its reason.
-            overview.emplace();
-            overview->Verdict.Kind = TVerdictKind::NotOpened;
-            overview->Verdict.Reason = error.what();
-        }
-        const std::lock_guard lock(doneLock_);
-        done_ = std::move(overview);
-    });
+    walk_ = std::make_unique<TOverviewWalk>(QFile::encodeName(fileName).toStdString());
     poll_.start();
 }
 
 void TRecordingWindow::Cancel()
 {
-    if (walkProgress_)
-        walkProgress_->Stop = true;
-}
-
-void TRecordingWindow::JoinWorker()
-{
-    if (worker_.joinable())
-        worker_.join();
+    if (walk_)
+        walk_->Cancel();
 }
 
 void TRecordingWindow::WaitForWalk()
 {
-    JoinWorker();
+    if (walk_)
+        walk_->Wait();
     Poll();
 }
 
 void TRecordingWindow::Poll()
 {
-    std::optional<TRecordingOverview> overview;
-    {
-        const std::lock_guard lock(doneLock_);
-        overview.swap(done_);
-    }
-    if (!overview) {
-        const std::int64_t held = walkProgress_ ? walkProgress_->Held.load() : -1;
-        const std::int64_t done = walkProgress_ ? walkProgress_->Done.load() : 0;
-        if (held > 0) {
-            progress_->setRange(0, static_cast<int>(std::min<std::int64_t>(held, INT_MAX)));
-            progress_->setValue(static_cast<int>(std::min<std::int64_t>(done, INT_MAX)));
-            progress_->setFormat(QStringLiteral("Chunk %1 of %2").arg(done).arg(held));
-        }
+    if (!walk_)
         return;
+    const TOverviewWalk::TProgress now = walk_->Progress();
+    if (now.Waiting && !now.Held) {
+        progress_->setRange(0, 0);
+        progress_->setFormat(QStringLiteral("Waiting for data"));
+        progress_->setToolTip(QStringLiteral("A pipe or FIFO: %1 chunks read, waiting for its "
+                                             "writer to send more")
+                                  .arg(now.Done));
+    } else if (now.Held && *now.Held > 0) {
+        progress_->setRange(0, Clamped(*now.Held));
+        progress_->setValue(Clamped(now.Done));
+        progress_->setFormat(QStringLiteral("Chunk %1 of %2").arg(now.Done).arg(*now.Held));
+    } else {
+        progress_->setFormat(QStringLiteral("Chunk %1").arg(now.Done));
     }
-    poll_.stop();
-    JoinWorker();
-    Present(std::move(*overview));
+    if (std::optional<TOverviewSnapshot> snapshot = walk_->TakeSnapshot())
+        Take(std::move(*snapshot));
+    if (std::optional<TRecordingOverview> overview = walk_->TakeResult()) {
+        poll_.stop();
+        walk_.reset();
+        Present(std::move(*overview));
+    }
+}
+
+void TRecordingWindow::Take(TOverviewSnapshot snapshot)
+{
+    map_->SetMap(std::move(snapshot.Map), walk_ ? walk_->Progress().Held : std::nullopt);
+    const std::size_t kinds = static_cast<std::size_t>(problems_->rowCount());
+    problems_->Add(std::move(snapshot.Problems), snapshot.ProblemCounts);
+    if (static_cast<std::size_t>(problems_->rowCount()) != kinds)
+        FillKindChoice();
+    headline_->setText(WalkingHeadline(snapshot));
+    FitColumns();
 }
 
 void TRecordingWindow::Present(TRecordingOverview overview)
@@ -226,17 +254,96 @@ void TRecordingWindow::Present(TRecordingOverview overview)
     progress_->hide();
     cancel_->setEnabled(false);
     const TVerdict& verdict = overview.Verdict;
+    headline_->setText(VerdictHeadline(verdict));
     if (verdict.Kind == TVerdictKind::NotOpened) {
-        status_->setText(LocalText(std::string(OpenFailurePrefix)) +
-                         QStringLiteral("%1: %2").arg(fileName_, LocalText(verdict.Reason)));
+        statusBase_ = LocalText(std::string(OpenFailurePrefix)) +
+                      QStringLiteral("%1: %2").arg(fileName_, LocalText(verdict.Reason));
+        ShowStatus();
         return;
     }
-    summary_->setPlainText(LocalText(ravelin::SummaryText(overview.Walk.Summary)));
-    const std::int64_t kept = static_cast<std::int64_t>(overview.Problems.size());
-    problems_->SetProblems(std::move(overview.Problems));
-    table_->resizeColumnsToContents();
+    summary_->setPlainText(
+        LocalText(ravelin::SummaryText(overview.Walk.Summary, TSummaryOrder::ProblemsFirst)));
+    // The feed handed on the problems before the last ones.
+    std::vector<TProblem>& found = overview.Problems;
+    const auto held =
+        static_cast<std::ptrdiff_t>(std::min(problems_->ProblemsHeld(), found.size()));
+    problems_->Add(std::vector<TProblem>(std::make_move_iterator(found.begin() + held),
+                                         std::make_move_iterator(found.end())),
+                   verdict.Problems);
+    FillKindChoice();
+    FitColumns();
     map_->SetMap(std::move(overview.Map));
-    status_->setText(VerdictLine(verdict, kept));
+    StatusFor(verdict, static_cast<std::int64_t>(found.size()));
+    if (const std::int64_t eightBit = overview.Walk.Summary.EightBitChunks; eightBit > 0)
+        Q_EMIT EightBitCountsFound(fileName_, eightBit);
+}
+
+void TRecordingWindow::StatusFor(const TVerdict& verdict, std::int64_t kept)
+{
+    QString status;
+    const std::int64_t found = verdict.ProblemTotal();
+    if (found > 0)
+        status = QStringLiteral("Choose a problem to display its chunk, or a kind for its first.");
+    if (found > kept)
+        status += QStringLiteral(" The list holds the first %1.").arg(kept);
+    if (verdict.Kind == TVerdictKind::Stopped)
+        status +=
+            QStringLiteral(" Cancelled after %1 chunks: F5 reads it again.").arg(verdict.Chunks);
+    statusBase_ = status.trimmed();
+    ShowStatus();
+}
+
+void TRecordingWindow::Say(const QString& text)
+{
+    said_ = text;
+    ShowStatus();
+}
+
+void TRecordingWindow::ShowStatus()
+{
+    status_->setText(said_.isEmpty() ? statusBase_
+                                     : (statusBase_ + QLatin1Char(' ') + said_).trimmed());
+}
+
+void TRecordingWindow::FitColumns()
+{
+    for (int column = 0; column < TProblemTreeModel::ColumnCount; ++column)
+        tree_->resizeColumnToContents(column);
+}
+
+void TRecordingWindow::FillKindChoice()
+{
+    const QVariant shown = kinds_->currentData();
+    kinds_->clear();
+    kinds_->addItem(QStringLiteral("every kind"));
+    for (const TProblemEntry& entry : ProblemTable) {
+        const QModelIndex kind = problems_->KindIndex(entry.Kind);
+        if (!kind.isValid())
+            continue;
+        kinds_->addItem(
+            QStringLiteral("%1 (%2)").arg(
+                QLatin1String(entry.Name.data(), static_cast<qsizetype>(entry.Name.size())),
+                problems_
+                    ->data(kind.siblingAtColumn(TProblemTreeModel::CountColumn), Qt::DisplayRole)
+                    .toString()),
+            static_cast<int>(entry.Kind));
+    }
+    const int at = shown.isValid() ? kinds_->findData(shown) : 0;
+    kinds_->setCurrentIndex(std::max(at, 0));
+}
+
+void TRecordingWindow::ShowKind(std::optional<TProblemKind> kind)
+{
+    filter_->ShowKind(kind);
+    const int at = kind ? kinds_->findData(static_cast<int>(*kind)) : 0;
+    kinds_->setCurrentIndex(std::max(at, 0));
+    if (kind)
+        tree_->expandAll();
+}
+
+QString TRecordingWindow::HeadlineText() const
+{
+    return headline_->text();
 }
 
 QString TRecordingWindow::SummaryText() const
@@ -249,14 +356,20 @@ QString TRecordingWindow::StatusText() const
     return status_->text();
 }
 
-void TRecordingWindow::ChooseProblem(int row)
+void TRecordingWindow::ChooseProblem(const QModelIndex& viewIndex)
 {
-    if (row < 0 || row >= problems_->rowCount())
+    const QModelIndex source = filter_->mapToSource(viewIndex);
+    const TProblem* problem = problems_->ProblemAt(source);
+    if (!problem)
         return;
-    table_->selectRow(row);
-    const TProblem& problem = problems_->ProblemAt(row);
-    const bool record = Problem(problem.Kind).Place == TProblemPlace::Record;
-    Q_EMIT ProblemChosen(problem.Chunk, record ? std::optional(problem.Index) : std::nullopt);
+    // A kind stands for its first problem, which shows beneath it.
+    if (!source.parent().isValid()) {
+        tree_->expand(viewIndex.siblingAtColumn(0));
+        tree_->setCurrentIndex(filter_->mapFromSource(problems_->index(0, 0, source)));
+    }
+    const bool record = Problem(problem->Kind).Place == TProblemPlace::Record;
+    Q_EMIT ProblemChosen(fileName_, problem->Chunk,
+                         record ? std::optional(problem->Index) : std::nullopt);
 }
 
 } // namespace ravelin

@@ -1,34 +1,38 @@
 #pragma once
 
-#include "ProblemTableModel.h"
+#include "ProblemTreeModel.h"
+#include "RememberedPlace.h"
 #include "analysis/RecordingOverview.h"
 
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
-#include <vector>
 
+class QComboBox;
 class QLabel;
+class QModelIndex;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QTableView;
+class QSplitter;
+class QTreeView;
 
 namespace ravelin {
 
 class TChunkMapView;
+class TOverviewWalk;
 
 // The Recording window: the whole recording named in the main window's file
-// field at a glance. The walk runs on a thread of its own, so the main
-// window stays usable; its progress and Cancel are in this window, and F5
-// walks again.
+// field at a glance, its verdict first, then its problems grouped by kind,
+// its map and its summary, all filling in while the walk goes on. The walk
+// runs on a thread of its own, so the main window stays usable; its
+// progress and Cancel are in this window, and F5 walks again. Neither F5
+// nor closing the window waits for a walk: the old one is cancelled and
+// left to end by itself.
 class TRecordingWindow final : public QWidget {
     Q_OBJECT
 
@@ -40,46 +44,67 @@ public:
     void Show(const QString& fileName);
     void Walk(const QString& fileName);
     void Cancel();
-    bool Walking() const noexcept { return worker_.joinable(); }
+    bool Walking() const noexcept { return walk_ != nullptr; }
     // Waits for the walk to end and shows what it found (tests).
     void WaitForWalk();
+    // Shows what the walk has found so far, as the window's timer does.
+    void Poll();
 
     const QString& FileName() const noexcept { return fileName_; }
+    QString HeadlineText() const;
     QString SummaryText() const;
     QString StatusText() const;
+    // A word in the status line from the main window.
+    void Say(const QString& text);
     TChunkMapView& MapView() const { return *map_; }
-    TProblemTableModel& Problems() const { return *problems_; }
-    // Chooses problem `row` as a click on it does.
-    void ChooseProblem(int row);
+    TProblemTreeModel& Problems() const { return *problems_; }
+    TProblemFilter& ProblemView() const { return *filter_; }
+    // Chooses a row of the problem view (a kind: its first problem) as a
+    // click on it does.
+    void ChooseProblem(const QModelIndex& viewIndex);
+    // Shows the problems of one kind alone, or of every kind.
+    void ShowKind(std::optional<TProblemKind> kind);
 
 Q_SIGNALS:
-    // The problem's chunk, and its record for a record's problem.
-    void ProblemChosen(qint64 chunk, std::optional<std::size_t> record);
-    // Chunks chosen on the map: one, or a bin of them.
-    void ChunksChosen(qint64 first, qint64 count);
+    // The problem's chunk of the recording shown, and its record for a
+    // record's problem.
+    void ProblemChosen(const QString& fileName, qint64 chunk, std::optional<std::size_t> record);
+    // Chunks chosen on the map: one, or those of a mark.
+    void ChunksChosen(const QString& fileName, qint64 first, qint64 count);
+    // The walk found chunks that count their records in byte 0 alone.
+    void EightBitCountsFound(const QString& fileName, qint64 chunks);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    class TWalkProgress;
-
-    void Poll();
+    void Take(TOverviewSnapshot snapshot);
     void Present(TRecordingOverview overview);
-    void JoinWorker();
+    void FitColumns();
+    void StatusFor(const TVerdict& verdict, std::int64_t found);
+    void ShowStatus();
+    void FillKindChoice();
 
     QString fileName_;
     QLabel* fileLabel_;
+    QLabel* headline_;
     QProgressBar* progress_;
     QPushButton* cancel_;
     QLabel* status_;
     TChunkMapView* map_;
     QPlainTextEdit* summary_;
-    QTableView* table_;
-    TProblemTableModel* problems_;
+    QComboBox* kinds_;
+    QTreeView* tree_;
+    QSplitter* split_;
+    TProblemTreeModel* problems_;
+    TProblemFilter* filter_;
     QTimer poll_;
-
-    std::unique_ptr<TWalkProgress> walkProgress_;
-    std::thread worker_;
-    std::mutex doneLock_;
-    std::optional<TRecordingOverview> done_;
+    TRememberedPlace place_{QStringLiteral("RecordingWindow")};
+    bool placed_ = false;
+    QString statusBase_;
+    QString said_; // the main window's word, until the next walk
+    std::unique_ptr<TOverviewWalk> walk_;
 };
 
 } // namespace ravelin

@@ -18,6 +18,8 @@ constexpr std::int64_t LargestCount = std::numeric_limits<std::int32_t>::max();
 // Often enough for the dialog to paint and take Cancel, seldom enough to
 // cost the run nothing.
 constexpr qint64 EventsIntervalMs = 50;
+// A read of a file that takes longer than this is called a wait.
+constexpr std::int64_t SlowReadMs = 200;
 
 } // namespace
 
@@ -26,12 +28,18 @@ TProgressShown DescribeProgress(const TRunProgressFacts& facts)
     std::int64_t total = facts.ChunksAsked.value_or(LargestCount);
     if (facts.ChunksHeld)
         total = std::min(total, *facts.ChunksHeld);
+    // A pipe or FIFO waits for its writer; a file's read for its disk, which
+    // is said once it is slow.
+    const std::string waiting = !facts.Waiting                 ? ""
+                                : !facts.ChunksHeld            ? ": waiting for data"
+                                : facts.WaitedMs >= SlowReadMs ? ": waiting for the read"
+                                                               : "";
     if (total >= LargestCount)
-        return {std::to_string(facts.BytesRead) + " bytes read", 0, 0};
+        return {std::to_string(facts.BytesRead) + " bytes read" + waiting, 0, 0};
     total = std::max<std::int64_t>(total, 0);
     const std::int64_t done = std::clamp<std::int64_t>(facts.ChunksDone, 0, total);
     const std::int64_t reading = std::min(done + 1, total);
-    return {"Chunk " + std::to_string(reading) + " of " + std::to_string(total),
+    return {"Chunk " + std::to_string(reading) + " of " + std::to_string(total) + waiting,
             static_cast<int>(done), static_cast<int>(total)};
 }
 
@@ -46,8 +54,13 @@ TRunProgressDialog::~TRunProgressDialog() = default;
 bool TRunProgressDialog::KeepGoing(const TRunProgressFacts& facts)
 {
     const qint64 now = elapsed_.elapsed();
-    if (now < delay_.count())
+    if (now < delay_.count()) {
+        // A run that waits for a read lets the window paint meanwhile; its
+        // input waits for the dialog, so nothing starts another run.
+        if (facts.Waiting)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
+    }
     if (dialog_ && now - lastEvents_ < EventsIntervalMs)
         return !dialog_->wasCanceled();
     if (!dialog_)
@@ -73,6 +86,8 @@ void TRunProgressDialog::OpenDialog()
     dialog_->setMinimumDuration(0);
     dialog_->setAutoReset(false);
     dialog_->setAutoClose(false);
+    // Escape, or closing the dialog, cancels as its button does.
+    QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), &QProgressDialog::cancel);
     dialog_->show();
 }
 

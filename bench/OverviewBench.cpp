@@ -1,6 +1,7 @@
 // The Recording window's walk over a whole recording, against ravelin-dump
 // --check --summary over the same file: the time from the walk's start to
-// the overview shown, and the peak memory it took.
+// the overview shown, the time until its first problem can be chosen (the
+// window shows what the walk found as it goes), and the peak memory it took.
 //
 //   ravelin_overview_bench FILE [RAVELIN-DUMP]
 //
@@ -16,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -87,12 +90,22 @@ int main(int argc, char* argv[])
     std::ofstream("/proc/self/clear_refs") << "5"; // VmHWM from here
     const auto start = std::chrono::steady_clock::now();
     overview.Walk(QString::fromLocal8Bit(argv[1]));
-    overview.WaitForWalk();
+    // As the window's timer would, but every 5 ms: when the first problem
+    // can be chosen, and when the overview is whole.
+    std::optional<double> firstProblem;
+    while (overview.Walking()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        overview.Poll();
+        if (!firstProblem && overview.Problems().ProblemsHeld() > 0)
+            firstProblem = Seconds(start);
+    }
     QApplication::processEvents();
     const double seconds = Seconds(start);
     std::printf("the Recording window's overview  %8.3f s   peak %6ld MiB (%ld MiB more than "
                 "before the walk)\n",
                 seconds, StatusKiB("VmHWM:") / 1024, (StatusKiB("VmHWM:") - before) / 1024);
-    std::printf("%s\n", qPrintable(overview.StatusText()));
+    if (firstProblem)
+        std::printf("its first problem could be chosen after %.3f s\n", *firstProblem);
+    std::printf("%s\n%s\n", qPrintable(overview.HeadlineText()), qPrintable(overview.StatusText()));
     return 0;
 }

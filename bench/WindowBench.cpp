@@ -6,7 +6,8 @@
 // full, as at a second Display. Also the memory of a full view, and Select
 // All and Copy of the full view as the keys reach RichEdit1: under X (run
 // with QT_QPA_PLATFORM=xcb under xvfb-run) Select All fills the primary
-// selection too, which the offscreen platform has not.
+// selection too, which the offscreen platform has not. Last, the longest
+// the main thread stands still while a read stalls (WindowStalls.cpp).
 //
 //   ravelin_window_bench [REPETITIONS]
 
@@ -14,6 +15,7 @@
 #include "MessageBoxes.h"
 #include "RichEditBinding.h"
 #include "bench/BenchStream.h"
+#include "bench/WindowStalls.h"
 #include "display/DisplayRun.h"
 #include "generator/StreamGenerator.h"
 
@@ -379,5 +381,6 @@ int main(int argc, char* argv[])
     bench.Measure("100,000 lines", bench.LinesChunks());
     bench.Measure("full over full", ravelin::StreamChunks, true);
     bench.MeasureSelectAndCopy();
+    ravelin::bench::MeasureWindowStalls();
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "base/IntegerText.h"
 #include "base/Utf8Text.h"
 #include "lines/RecordLine.h"
-#include "run/RunStream.h"
+#include "run/RunChunks.h"
 #include "stream/Chunk.h"
 #include "stream/RecordHeader.h"
 
@@ -104,7 +104,7 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
 
     // Opened at the first pass, so a count below one opens nothing, and kept
     // open to the end of the run.
-    std::unique_ptr<TRunStream> stream;
+    std::unique_ptr<TRunChunks> stream;
 
     while (Converting(TNumericField::Count,
                       [&] { return MoreChunks(settings, options, chunkCounter_); })) {
@@ -113,15 +113,18 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
             // count converted just now; the offset converts once the file is
             // open.
             const std::optional<std::int64_t> chunksAsked = ChunksAsked(settings, options);
-            TRunStream::TOpened opened = Converting(TNumericField::Offset, [&] {
-                return TRunStream::Open({settings.FileName, options.InputDescriptor},
-                                        settings.OffsetText, targets.Progress, chunksAsked);
+            TOpenedChunks opened = Converting(TNumericField::Offset, [&] {
+                return OpenRunChunks({settings.FileName, options.InputDescriptor},
+                                     settings.OffsetText, targets.Progress, chunksAsked,
+                                     options.ReadAside);
             });
-            if (!opened.Stream) {
+            if (opened.Stopped)
+                throw EAbort("");
+            if (!opened.Chunks) {
                 targets.Messages.ShowOpenFailure(settings.FileName, std::strerror(opened.Error));
                 break;
             }
-            stream = std::move(opened.Stream);
+            stream = std::move(opened.Chunks);
             chunksHeld_ = stream->ChunksHeld();
             if (const auto length = stream->StreamLength())
                 streamChunks_ = (*length + ChunkBytes - 1) / ChunkBytes;
@@ -182,6 +185,8 @@ std::int32_t TDisplayRun::RunDisplay(const TDisplaySettings& settings,
                 if (targets.Observer)
                     targets.Observer->RecordShown({place, index, header, cursor, line,
                                                    DeliveredFrom(chunk, cursor, read.Delivered)});
+            } else if (targets.Observer) {
+                targets.Observer->RecordHidden({place, index, header, typeShown, sizeShown});
             }
             if (IsAudioOrVideo(header.Type))
                 cursor += header.Size;

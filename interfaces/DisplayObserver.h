@@ -31,6 +31,15 @@ struct TRecordShown {
     std::span<const std::uint8_t> Payload;
 };
 
+// A record the type or size filter hid.
+struct TRecordHidden {
+    TChunkPlace Place; // the chunk's
+    std::size_t Index = 0;
+    const TRecordHeader& Header;
+    bool TypeShown = false; // by its check box
+    bool SizeShown = false; // by Packet Size
+};
+
 class TDisplayObserver {
 public:
     virtual ~TDisplayObserver() = default;
@@ -38,6 +47,8 @@ public:
     virtual void ChunkShown(const TChunkShown&) {}
     // After the record's line was appended and coloured.
     virtual void RecordShown(const TRecordShown&) {}
+    // For a record the filters hid, in its place among the lines.
+    virtual void RecordHidden(const TRecordHidden&) {}
     // After the chunk's last line (its separator, when there is one).
     virtual void ChunkEnded() {}
 };

@@ -13,6 +13,10 @@ struct TRunProgressFacts {
     // The chunks the file holds from the offset on: known for regular files,
     // none for pipes, FIFOs and devices.
     std::optional<std::int64_t> ChunksHeld;
+    // Asked within a wait for data: a pipe's or a FIFO's, or a read on a
+    // thread of its own (ReadAside); and how long that read has taken.
+    bool Waiting = false;
+    std::int64_t WaitedMs = 0;
 };
 
 // The user's hold on a long run: the window's progress dialog with its

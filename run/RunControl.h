@@ -28,10 +28,7 @@ public:
     // Asks the hook, if there is one, whether the run goes on once chunksDone
     // chunks of it were read from the source.
     bool KeepGoing(const TStreamSource& source, std::int64_t chunksDone);
-    bool KeepWaiting(const TStreamSource& source, std::int64_t chunksDone) override
-    {
-        return KeepGoing(source, chunksDone);
-    }
+    bool KeepWaiting(const TStreamSource& source, std::int64_t chunksDone) override;
 
     // What the hook is told.
     TRunProgressFacts Facts(const TStreamSource& source, std::int64_t chunksDone) const;

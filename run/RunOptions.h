@@ -14,6 +14,10 @@ struct TRunOptions {
     // List each chunk by its count as the recorder wrote it (byte 0 alone
     // where bit 7 of byte 3 is clear) rather than bytes 0-1.
     bool RecorderCount = false;
+    // Open and read on a thread of their own, the run waiting for each read
+    // in slices and asking its progress hook between them (OpenRunChunks):
+    // a window's run, which a stalled read must not hold.
+    bool ReadAside = false;
 };
 
 } // namespace ravelin

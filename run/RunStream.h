@@ -2,6 +2,7 @@
 
 #include "interfaces/RunProgress.h"
 #include "run/ChunkQueue.h"
+#include "run/RunChunks.h"
 #include "run/RunControl.h"
 #include "stream/StreamSource.h"
 
@@ -12,18 +13,10 @@
 
 namespace ravelin {
 
-// Where a run's stream comes from: a file by its name, or a descriptor
-// already open (the terminal tool's "-"), which messages still call by the
-// name.
-struct TStreamInput {
-    std::string_view FileName;
-    int Descriptor = -1;
-};
-
 // The stream of one run, open from its first chunk to its end, so that a
 // pipe is read once, in order: the source, the control the run asks whether
 // to go on, and the queue its chunks come through.
-class TRunStream {
+class TRunStream final : public TRunChunks {
 public:
     struct TOpened;
     // Opens the input and starts it at the offset text (EConvertError after
@@ -35,7 +28,7 @@ public:
 
     // Chunk `index` of the run, valid until the next call; a run asks for 0
     // and then for each index after the last.
-    TQueuedChunk Next(std::int64_t index) { return chunks_.Next(index); }
+    TQueuedChunk Next(std::int64_t index) override { return chunks_.Next(index); }
     // The chunk's record table alone, where the source reads them so
     // (ReadsTablesAlone); the whole chunk otherwise.
     TQueuedChunk NextTable(std::int64_t index) { return chunks_.NextTable(index); }
@@ -47,15 +40,18 @@ public:
         source_->SetTableReads(depth, kind);
     }
     // Whether the run goes on to its next chunk, once chunksDone are done.
-    bool KeepGoing(std::int64_t chunksDone) { return control_->KeepGoing(*source_, chunksDone); }
+    bool KeepGoing(std::int64_t chunksDone) override
+    {
+        return control_->KeepGoing(*source_, chunksDone);
+    }
     // A .tmf archive's members, as far as they were read; none for a .ty.
     const TArchiveContents* Archive() const noexcept { return source_->Archive(); }
     // Bytes read from the file so far, the offset skipped included.
     std::int64_t BytesRead() const noexcept { return source_->BytesRead(); }
     // The chunks the file holds from the offset on; none for a pipe.
-    std::optional<std::int64_t> ChunksHeld() const { return source_->ChunksHeld(); }
+    std::optional<std::int64_t> ChunksHeld() const override { return source_->ChunksHeld(); }
     // The bytes of the whole stream, where known (TStreamSource::StreamLength).
-    std::optional<std::int64_t> StreamLength() const { return source_->StreamLength(); }
+    std::optional<std::int64_t> StreamLength() const override { return source_->StreamLength(); }
 
     TRunStream(std::unique_ptr<TRunControl> control, std::unique_ptr<TStreamSource> source);
 

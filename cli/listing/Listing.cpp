@@ -1,5 +1,6 @@
 #include "Listing.h"
 
+#include "analysis/StreamEnds.h"
 #include "base/ErrorText.h"
 #include "base/Exceptions.h"
 #include "base/IntegerText.h"
@@ -168,6 +169,27 @@ private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// A chunk behind a Series 3 master holds transport-stream fragments, which
+// may happen to read as a table (a count of 256 is common): the listing
+// says so once, on standard error, after the lines. Only a Series 3
+// recording is read again for it, and no observer slows every listing.
+std::optional<std::string> Series3Note(const TDumpOptions& options, std::int32_t chunksShown)
+{
+    std::int32_t offset = 0;
+    if (chunksShown <= 0 || options.Settings.FileName == "-" ||
+        !TryStrToInt(options.Settings.OffsetText, offset))
+        return std::nullopt;
+    const std::int64_t first = std::max(offset, 0);
+    const auto listed = Series3TableChunk(options.Settings.FileName, first, first + chunksShown - 1,
+                                          options.Run.RecorderCount);
+    if (!listed)
+        return std::nullopt;
+    return "chunk " + std::to_string(listed->Chunk) + " lies behind the Series 3 master chunk " +
+           std::to_string(listed->Master.Number) +
+           ": its bytes are transport-stream fragments, and the records listed of it are no "
+           "records";
+}
+
 // The option that gave the run a field's text.
 std::string_view OptionOf(std::optional<TNumericField> field) noexcept
 {
@@ -286,6 +308,8 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
         return ReportOutputFailure(terminal.Out().Error(), errFd);
     if (messages.Shown())
         return ExitFileOrOutput;
+    if (const auto note = Series3Note(options, shown))
+        WriteAll(errFd, ErrorLine(*note), StopAsked);
     if (code != ExitListed && !error.empty())
         WriteAll(errFd, ErrorLine(error), StopAsked);
     if (code == ExitListed && shown == 0)

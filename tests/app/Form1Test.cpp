@@ -464,8 +464,8 @@ TEST_F(Form1Test, DisplayListsTheExampleRecordsInColour)
         for (auto it = block.begin(); !it.atEnd(); ++it)
             EXPECT_EQ(it.fragment().charFormat().fontFamilies().toStringList(),
                       QStringList{family});
-    // The view is left on the last span the run coloured.
-    EXPECT_EQ(controls_.RichEdit1->textCursor().selectedText(), "size=0000C");
+    // The last span the run coloured is selected no more.
+    EXPECT_EQ(controls_.RichEdit1->textCursor().selectedText(), "");
 }
 
 // The colours belong to the characters: what the user types, a line split
@@ -709,8 +709,9 @@ TEST_F(Form1Test, ACopyIsMadeWhenAskedFromTheSelectionAsItWas)
     EXPECT_EQ(DescribeView(TPaintedView(pasted)), text + " [green 2+10] [blue 13+7] [red 23+8]\n");
 }
 
-// A listing longer than the view ends with the last coloured span in sight.
-TEST_F(Form1Test, DisplayLeavesTheLastSpanInSight)
+// After Display a listing longer than the view shows its first line, the
+// caret at its start, and no selection the run's colouring left behind.
+TEST_F(Form1Test, DisplayShowsTheFirstLineWithTheCaretAtItsStart)
 {
     std::vector<std::uint8_t> bytes;
     for (int k = 0; k < 3; ++k) {
@@ -725,10 +726,10 @@ TEST_F(Form1Test, DisplayLeavesTheLastSpanInSight)
     ShowAndDisplay();
 
     ASSERT_EQ(controls_.RichEdit1->document()->blockCount(), 3 * 41 + 1);
-    EXPECT_GT(controls_.RichEdit1->verticalScrollBar()->value(), 0);
-    EXPECT_TRUE(
-        controls_.RichEdit1->viewport()->rect().contains(controls_.RichEdit1->cursorRect()));
-    EXPECT_EQ(controls_.RichEdit1->textCursor().block().blockNumber(), 3 * 41 - 2);
+    EXPECT_EQ(controls_.RichEdit1->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(controls_.RichEdit1->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(controls_.RichEdit1->textCursor().position(), 0);
+    EXPECT_FALSE(controls_.RichEdit1->textCursor().hasSelection());
 }
 
 std::vector<std::string> SplitLines(const std::string& description)
@@ -776,27 +777,41 @@ TEST_F(Form1Test, LinesComingIntoSightShowTheirColours)
     EXPECT_GT(edit.horizontalScrollBar()->maximum(), 0);
 }
 
-TEST_F(Form1Test, TheRunsSelectionShowsOnlyWhileTheViewHasFocus)
+// The run colours through selections, and leaves none highlighted, with the
+// focus in the view or not; and the listing keeps its black on white under
+// a dark desktop theme.
+TEST_F(Form1Test, TheListingShowsNoSelectionAndKeepsItsColoursUnderADarkTheme)
 {
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(dark);
     DisplayExample();
 
     const QPalette palette = QApplication::palette();
-    const auto highlighted = [&] {
+    const auto count = [&](const std::function<bool(const QColor&)>& wanted) {
         const QImage image = controls_.RichEdit1->viewport()->grab().toImage();
         int pixels = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                pixels += pixel == palette.color(QPalette::Active, QPalette::Highlight) ||
-                          pixel == palette.color(QPalette::Inactive, QPalette::Highlight);
-            }
+            for (int x = 0; x < image.width(); ++x)
+                pixels += wanted(image.pixelColor(x, y));
         return pixels;
     };
+    const auto highlighted = [&](const QColor& pixel) {
+        return pixel == palette.color(QPalette::Active, QPalette::Highlight) ||
+               pixel == palette.color(QPalette::Inactive, QPalette::Highlight);
+    };
     ASSERT_NE(QApplication::focusWidget(), controls_.RichEdit1);
-    EXPECT_EQ(highlighted(), 0); // the coloured spans leave no highlight behind
+    EXPECT_EQ(count(highlighted), 0);
     controls_.RichEdit1->setFocus();
     QApplication::processEvents();
-    EXPECT_GT(highlighted(), 0); // "size=0000C", selected by the run
+    EXPECT_EQ(count(highlighted), 0);
+    // White ground, and the uncoloured header bytes in black.
+    EXPECT_EQ(controls_.RichEdit1->viewport()->grab().toImage().pixelColor(2, 2),
+              QColor(Qt::white));
+    EXPECT_GT(count([](const QColor& pixel) { return pixel == QColor(Qt::black); }), 0);
+    QApplication::setPalette(before);
 }
 
 TEST_F(Form1Test, MalformedCountShowsTheConversionError)

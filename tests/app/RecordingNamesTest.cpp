@@ -44,7 +44,12 @@ TEST(RecordingNames, TheWindowShowsNamesAsTheTerminalDoes)
     TRecordingWindow window;
     window.Walk(QString::fromStdString(file.Name()));
     window.WaitForWalk();
-    EXPECT_EQ(window.SummaryText().toStdString(), terminal.Out);
+    // The same text, the problems line first.
+    const std::string problems = "\nproblems  none\n";
+    ASSERT_TRUE(terminal.Out.ends_with(problems)) << terminal.Out;
+    EXPECT_EQ(window.SummaryText().toStdString(),
+              problems.substr(1) + "\n" +
+                  terminal.Out.substr(0, terminal.Out.size() - problems.size()));
 }
 
 } // namespace

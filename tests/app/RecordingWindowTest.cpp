@@ -1,6 +1,8 @@
 // The Recording window as the main window opens it, on the offscreen
-// platform: the summary, the problems and the map of a damaged recording,
-// what choosing a problem or clicking the map displays, and its walk.
+// platform: the verdict, the problems grouped by kind, the summary and the
+// map of a damaged recording, what choosing a problem or clicking the map
+// displays (from the recording's own file), and its walk, which shows what
+// it found while it goes on and is never waited for.
 
 #include "RecordingWindow.h"
 #include "ChunkMapView.h"
@@ -9,6 +11,7 @@
 #include "DamagedRecording.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTextBlock>
 
@@ -17,42 +20,56 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ravelin::test {
 namespace {
 
-TEST_F(OverviewTest, TheOverviewShowsTheSummaryTheProblemsAndTheMap)
+// The rows under the view's root, each with its children, as "name count"
+// and "chunk record" texts.
+std::vector<std::string> Rows(const QAbstractItemModel& model, const QModelIndex& parent = {})
+{
+    std::vector<std::string> rows;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const auto cell = [&](int column) {
+            return model.index(row, column, parent).data().toString().toStdString();
+        };
+        if (!parent.isValid())
+            rows.push_back(cell(TProblemTreeModel::NameColumn) + " " +
+                           cell(TProblemTreeModel::CountColumn));
+        else
+            rows.push_back("  " + cell(TProblemTreeModel::ChunkColumn) + " " +
+                           cell(TProblemTreeModel::RecordColumn));
+        const auto children = Rows(model, model.index(row, 0, parent));
+        rows.insert(rows.end(), children.begin(), children.end());
+    }
+    return rows;
+}
+
+TEST_F(OverviewTest, TheVerdictComesFirstThenTheProblemsByKindTheSummaryAndTheMap)
 {
     const TRecordingWindow& overview = WalkedOverview();
-    // The builder's chunks count their records in byte 0 alone.
-    EXPECT_TRUE(
-        overview.SummaryText().startsWith("chunks    6 (1 master, 1 cut, 3 with 8-bit counts)\n"))
-        << overview.SummaryText().toStdString();
-    EXPECT_TRUE(overview.SummaryText().contains(
-        "problems  4: file-cut 1, table-too-large 1, zero-chunk 1, unknown-type 1\n"))
+    EXPECT_EQ(overview.HeadlineText(), "Damaged: 4 problems of 4 kinds in 6 chunks");
+    EXPECT_TRUE(overview.windowTitle().endsWith(QString::fromStdString(stream_->Name())));
+    // The problems by kind lead the summary, before its type rows.
+    EXPECT_TRUE(overview.SummaryText().startsWith("problems  4\n"
+                                                  "          file-cut                       1\n"
+                                                  "          table-too-large                1\n"
+                                                  "          zero-chunk                     1\n"
+                                                  "          unknown-type                   1\n\n"
+                                                  "chunks    6 (1 master, 1 cut, 3 with 8-bit "
+                                                  "counts)\n"))
         << overview.SummaryText().toStdString();
 
-    struct TRow {
-        qint64 Chunk;
-        QString Record; // empty for a chunk's own problem
-        QString Name;
-    };
-    const QList<TRow> expected{{2, "", "zero-chunk"},
-                               {3, "", "table-too-large"},
-                               {4, "1", "unknown-type"},
-                               {5, "", "file-cut"}};
-    const TProblemTableModel& problems = overview.Problems();
-    ASSERT_EQ(problems.rowCount(), static_cast<int>(expected.size()));
-    for (int row = 0; row < problems.rowCount(); ++row) {
-        const auto cell = [&](int column) { return problems.index(row, column).data().toString(); };
-        EXPECT_EQ(cell(0).toLongLong(), expected[row].Chunk) << row;
-        EXPECT_EQ(cell(1).toLongLong(), expected[row].Chunk * 131072) << row;
-        EXPECT_EQ(cell(2), expected[row].Record) << row;
-        EXPECT_EQ(cell(3), expected[row].Name) << row;
-    }
+    // A kind a row in the problem table's order, its occurrences beneath.
+    EXPECT_EQ(Rows(overview.ProblemView()),
+              (std::vector<std::string>{"file-cut 1", "  5 ", "table-too-large 1", "  3 ",
+                                        "zero-chunk 1", "  2 ", "unknown-type 1", "  4 1"}));
 
     const std::vector<TChunkClass> marks{TChunkClass::Master,  TChunkClass::Media,
                                          TChunkClass::Zero,    TChunkClass::Damaged,
@@ -61,13 +78,57 @@ TEST_F(OverviewTest, TheOverviewShowsTheSummaryTheProblemsAndTheMap)
     ASSERT_EQ(map.Bins.size(), marks.size());
     for (std::size_t i = 0; i < marks.size(); ++i)
         EXPECT_EQ(map.Bins[i].Mark(), marks[i]) << i;
-    EXPECT_EQ(overview.StatusText(), "4 problems. Choose one to display its chunk.");
+}
+
+// Many problems of a few kinds: sorted by count or by chunk, shown for one
+// kind alone, a kind's row standing for its first occurrence.
+TEST_F(OverviewTest, ProblemsGroupSortAndFilterByKind)
+{
+    const std::vector<std::uint8_t> zero(ChunkSize, 0);
+    const std::vector<std::uint8_t> unknown =
+        TChunkBuilder().Record(0, 0, 0x07).Record(0, 0, 0x09).Record(0, 0, 0x01).Bytes();
+    // Chunks 0-4 as before, then two zero chunks and three of unknown types.
+    std::vector<std::uint8_t> bytes = DamagedRecording();
+    bytes.resize(5 * ChunkSize);
+    for (const auto* chunk : {&zero, &zero, &unknown, &unknown, &unknown})
+        bytes.insert(bytes.end(), chunk->begin(), chunk->end());
+    stream_.emplace(bytes);
+    form_.SetStreamFile(QString::fromStdString(stream_->Name()));
+    TRecordingWindow& overview = WalkedOverview();
+    TProblemFilter& view = overview.ProblemView();
+
+    view.sort(TProblemTreeModel::CountColumn, Qt::DescendingOrder);
+    // Occurrences, which have no count of their own, keep their order.
+    EXPECT_EQ(Rows(view),
+              (std::vector<std::string>{"unknown-type 7", "  4 1", "  7 0", "  7 1", "  8 0",
+                                        "  8 1", "  9 0", "  9 1", "zero-chunk 3", "  2 ", "  5 ",
+                                        "  6 ", "table-too-large 1", "  3 "}));
+    view.sort(TProblemTreeModel::RecordColumn, Qt::DescendingOrder);
+    EXPECT_EQ(
+        Rows(view, view.index(0, 0)),
+        (std::vector<std::string>{"  4 1", "  7 1", "  8 1", "  9 1", "  7 0", "  8 0", "  9 0"}));
+    // Rows alike in the column sorted by keep the order they had.
+    view.sort(TProblemTreeModel::ChunkColumn, Qt::AscendingOrder);
+    EXPECT_EQ(Rows(view),
+              (std::vector<std::string>{"zero-chunk 3", "  2 ", "  5 ", "  6 ", "table-too-large 1",
+                                        "  3 ", "unknown-type 7", "  4 1", "  7 1", "  7 0",
+                                        "  8 1", "  8 0", "  9 1", "  9 0"}));
+
+    overview.ShowKind(TProblemKind::ZeroChunk);
+    EXPECT_EQ(Rows(view), (std::vector<std::string>{"zero-chunk 3", "  2 ", "  5 ", "  6 "}));
+    overview.ChooseProblem(view.index(0, 0)); // the kind: its first occurrence
+    EXPECT_EQ(Offset().text(), "2");
+    EXPECT_EQ(RecordLabel(), "Records: 0(dec)");
+    overview.ShowKind(std::nullopt);
+    EXPECT_EQ(view.rowCount(), 3);
 }
 
 TEST_F(OverviewTest, ChoosingAProblemDisplaysItsChunkWithTheRecordUnderTheCaret)
 {
     TRecordingWindow& overview = WalkedOverview();
-    overview.ChooseProblem(2); // chunk 4 record 1: unknown-type
+    TProblemFilter& view = overview.ProblemView();
+    const QModelIndex unknownType = view.index(3, 0); // chunk 4 record 1
+    overview.ChooseProblem(view.index(0, 0, unknownType));
     EXPECT_EQ(Offset().text(), "4");
     EXPECT_EQ(Count().text(), "1");
     EXPECT_EQ(RecordLabel(), "Records: 2(dec)");
@@ -75,7 +136,7 @@ TEST_F(OverviewTest, ChoosingAProblemDisplaysItsChunkWithTheRecordUnderTheCaret)
     EXPECT_TRUE(Listing().document()->findBlockByNumber(1).text().startsWith("00 00 00 07"));
 
     // A chunk's own problem: its chunk, the view saying why it lists nothing.
-    overview.ChooseProblem(1);
+    overview.ChooseProblem(view.index(1, 0)); // table-too-large
     EXPECT_EQ(Offset().text(), "3");
     EXPECT_EQ(RecordLabel(), "Records: 65535(dec)");
     EXPECT_TRUE(form_.EmptyViewHint().contains("too large to list"))
@@ -83,46 +144,132 @@ TEST_F(OverviewTest, ChoosingAProblemDisplaysItsChunkWithTheRecordUnderTheCaret)
     EXPECT_TRUE(boxes_.Shown.empty());
 }
 
-TEST_F(OverviewTest, AClickOnTheMapDisplaysTheChunkUnderIt)
+// The Recording window speaks of its own file: once the file field names
+// another, choosing a problem sets the field back, says so, and displays
+// the recording's chunk.
+TEST_F(OverviewTest, AProblemChosenAfterTheFileFieldChangedDisplaysTheRecordingsFile)
+{
+    TRecordingWindow& overview = WalkedOverview();
+    const TTempFile other(TChunkBuilder().Record(16, 3, 0xC0).Bytes(), "other.ty");
+    form_.SetStreamFile(QString::fromStdString(other.Name()));
+    TProblemFilter& view = overview.ProblemView();
+    overview.ChooseProblem(view.index(0, 0, view.index(3, 0))); // chunk 4 record 1
+    EXPECT_EQ(Control<QLineEdit>("StreamFileEdit").text().toStdString(), stream_->Name());
+    EXPECT_EQ(RecordLabel(), "Records: 2(dec)");
+    EXPECT_TRUE(overview.StatusText().endsWith(
+        QStringLiteral("Stream filename set back to %1.").arg(stream_->Name().c_str())))
+        << overview.StatusText().toStdString();
+
+    // The map's marks too.
+    form_.SetStreamFile(QString::fromStdString(other.Name()));
+    TChunkMapView& map = overview.MapView();
+    map.resize(606, 64);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(4 + 250, 10), QPointF(), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&map, &click);
+    EXPECT_EQ(Control<QLineEdit>("StreamFileEdit").text().toStdString(), stream_->Name());
+    EXPECT_EQ(Offset().text(), "2");
+}
+
+TEST_F(OverviewTest, AClickOnTheMapDisplaysTheChunksItsTooltipNames)
 {
     TRecordingWindow& overview = WalkedOverview();
     TChunkMapView& map = overview.MapView();
     map.resize(606, 64); // 600 pixels of bar, 100 a chunk
-    const QPointF at(4 + 2 * 100 + 50, 10);
-    EXPECT_TRUE(
-        map.DescribeAt(static_cast<int>(at.x())).startsWith("Chunk 2 (file offset 262144): zero"))
-        << map.DescribeAt(static_cast<int>(at.x())).toStdString();
-    QMouseEvent click(QEvent::MouseButtonPress, at, map.mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&map, &click);
+    const auto clickAt = [&](double x) {
+        QMouseEvent click(QEvent::MouseButtonPress, QPointF(x, 10), QPointF(), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&map, &click);
+    };
+    EXPECT_TRUE(map.DescribeAt(4 + 250).startsWith("Chunk 2 (file offset 262144): zero"))
+        << map.DescribeAt(4 + 250).toStdString();
+    clickAt(4 + 250);
     EXPECT_EQ(Offset().text(), "2");
     EXPECT_EQ(Count().text(), "1");
     EXPECT_EQ(RecordLabel(), "Records: 0(dec)");
 
-    // Where a mark stands for a bin of chunks, the click displays the bin
-    // that gave it the mark: the worst under the pointer.
+    // Where a mark stands for several bins of chunks, a click chooses all
+    // the chunks the tooltip names, however the worst lies among them; the
+    // stream's last bin holds fewer. (A map of its own, which no layout
+    // resizes.)
     TChunkMap binned;
-    binned.ChunksPerBin = 16;
+    binned.ChunksPerBin = 8;
     for (std::int64_t bin = 0; bin < 1200; ++bin) {
         TChunkBin& shown = binned.Bins.emplace_back();
-        shown.FirstChunk = bin * 16;
-        shown.Chunks = 16;
+        shown.FirstChunk = bin * 8;
+        shown.Chunks = bin == 1199 ? 3 : 8;
         shown
             .Classes[static_cast<std::size_t>(bin == 201 ? TChunkClass::Cut : TChunkClass::Media)] =
-            16;
+            shown.Chunks;
     }
-    map.SetMap(binned); // two bins a pixel
-    const QPointF atBin(4 + 100, 10);
-    QMouseEvent clickBin(QEvent::MouseButtonPress, atBin, map.mapToGlobal(atBin), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&map, &clickBin);
-    EXPECT_EQ(Offset().text(), "3216");
-    EXPECT_EQ(Count().text(), "16");
+    TChunkMapView alone;
+    alone.resize(608, 64);
+    alone.SetMap(binned); // two bins a pixel
+    struct TCase {
+        int X;
+        const char* Tooltip;
+        std::int64_t First;
+        std::int64_t Count;
+    };
+    for (const TCase& c : {TCase{4 + 100, "Chunks 1600-1615 ", 1600, 16},
+                           TCase{4 + 599, "Chunks 9584-9594 ", 9584, 11}}) {
+        EXPECT_TRUE(alone.DescribeAt(c.X).startsWith(QLatin1String(c.Tooltip)))
+            << alone.DescribeAt(c.X).toStdString();
+        const auto chosen = alone.ChunksAt(c.X);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->First, c.First);
+        EXPECT_EQ(chosen->Count, c.Count);
+    }
+}
+
+// The walk shows what it found as it goes: a FIFO whose writer sends the
+// damaged chunks and then holds the FIFO open lets their problems be chosen
+// while the walk waits for more, and says it waits.
+TEST_F(OverviewTest, TheFirstProblemsCanBeChosenBeforeTheWalkEnds)
+{
+    const std::filesystem::path fifo = stream_->Path().parent_path() / "live.ty";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::uint8_t> bytes = DamagedRecording();
+    bytes.resize(5 * ChunkSize); // whole chunks: the walk waits for a sixth
+    std::atomic<bool> release = false;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        for (int waited = 0; !release && waited < 30'000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::close(fd);
+    });
+    TRecordingWindow overview;
+    std::optional<std::pair<qint64, std::optional<std::size_t>>> chosen;
+    QObject::connect(&overview, &TRecordingWindow::ProblemChosen,
+                     [&](const QString&, qint64 chunk, std::optional<std::size_t> record) {
+                         chosen.emplace(chunk, record);
+                     });
+    overview.Walk(QString::fromStdString(fifo.string()));
+    // Until the table holds the three problems, or 30 s have passed.
+    QElapsedTimer waited;
+    waited.start();
+    while (overview.Problems().ProblemsHeld() < 3 && waited.elapsed() < 30'000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        overview.Poll();
+    }
+    EXPECT_TRUE(overview.Walking());
+    EXPECT_EQ(overview.HeadlineText(), "Reading: 3 problems of 3 kinds so far in 5 chunks");
+    EXPECT_EQ(overview.MapView().Map().Bins.size(), 5U);
+    TProblemFilter& view = overview.ProblemView();
+    overview.ChooseProblem(view.index(2, 0)); // unknown-type, the third kind
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->first, 4);
+    EXPECT_EQ(chosen->second, std::optional<std::size_t>(1));
+    release = true;
+    writer.join();
+    overview.WaitForWalk();
+    EXPECT_EQ(overview.HeadlineText(), "Damaged: 3 problems of 3 kinds in 5 chunks");
 }
 
 // The walk waits for a FIFO's writer on its own thread; Cancel ends the
-// wait, and the window says how far it came. A file that does not open says
-// why.
+// wait, and the window says how far it came; F5 starts again at once. A
+// file that does not open says why.
 TEST_F(OverviewTest, TheWalkIsCancelledOrSaysWhyItCouldNot)
 {
     const std::filesystem::path fifo = stream_->Path().parent_path() / "fifo.ty";
@@ -132,12 +279,20 @@ TEST_F(OverviewTest, TheWalkIsCancelledOrSaysWhyItCouldNot)
     EXPECT_TRUE(overview.Walking());
     overview.Cancel();
     overview.WaitForWalk();
+    EXPECT_EQ(overview.HeadlineText(), "Stopped at chunk 0: no problem in the part read");
     EXPECT_TRUE(overview.StatusText().endsWith("Cancelled after 0 chunks: F5 reads it again."))
         << overview.StatusText().toStdString();
+
+    // A walk that waits is left to itself: a new one begins at once.
+    overview.Walk(QString::fromStdString(fifo.string()));
+    overview.Walk(QString::fromStdString(stream_->Name()));
+    overview.WaitForWalk();
+    EXPECT_EQ(overview.HeadlineText(), "Damaged: 4 problems of 4 kinds in 6 chunks");
 
     const std::string missing = (stream_->Path().parent_path() / "missing.ty").string();
     overview.Walk(QString::fromStdString(missing));
     overview.WaitForWalk();
+    EXPECT_EQ(overview.HeadlineText(), "Could not be opened: No such file or directory");
     EXPECT_EQ(overview.StatusText().toStdString(),
               "Failed to open input file " + missing + ": No such file or directory");
 }

@@ -12,6 +12,7 @@
 #include "tests/support/LateWriter.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,6 +59,13 @@ TEST(RunProgress, DescribesTheChunksOrTheBytes)
          {"393216 bytes read", 0, 0}},
         {"fewer asked than the file holds", {2, 3, 262'144, 10000}, {"Chunk 3 of 3", 2, 3}},
         {"more asked than the file holds", {0, 10000, 0, 40}, {"Chunk 1 of 40", 0, 40}},
+        {"a FIFO without a writer",
+         {0, 3, 0, std::nullopt, true},
+         {"Chunk 1 of 3: waiting for data", 0, 3}},
+        {"a file's read, a moment", {4, 10, 524'288, 10, true, 40}, {"Chunk 5 of 10", 4, 10}},
+        {"a file's read that stalls",
+         {4, 10, 524'288, 10, true, 2000},
+         {"Chunk 5 of 10: waiting for the read", 4, 10}},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(DescribeProgress(c.Facts), c.Shown) << c.Name;
@@ -161,17 +169,33 @@ TEST(RunProgressWindow, CancelEndsALongRunWithWhatItShowed)
     for (const char* count : {"10000", "2147483647"}) {
         SCOPED_TRACE(count);
         TWindow window;
-        TCanceller canceller(window.Form, [](const QProgressDialog&) { return true; });
+        // Once a chunk was shown (the dialog may first show while the
+        // first is read): "Chunk K of 10000" then means K - 1 were shown.
+        TCanceller canceller(window.Form, [](const QProgressDialog& dialog) {
+            const QString label = dialog.labelText();
+            return label.startsWith(QStringLiteral("Chunk ")) &&
+                   !label.startsWith(QStringLiteral("Chunk 1 of"));
+        });
         window.Run(stream.Name(), count, "<0");
 
         ASSERT_TRUE(canceller.Seen) << "no progress dialog showed";
-        EXPECT_EQ(canceller.Seen->Label, "Chunk 2 of 10000");
+        const int shown = std::stoi(canceller.Seen->Label.substr(6)) - 1;
+        ASSERT_GE(shown, 1) << canceller.Seen->Label;
+        EXPECT_TRUE(canceller.Seen->Label.ends_with(" of 10000")) << canceller.Seen->Label;
         EXPECT_EQ(canceller.Seen->Maximum, Chunks);
         EXPECT_EQ(canceller.Seen->Title, ProgramTitle());
         EXPECT_TRUE(canceller.Seen->Modal);
-        EXPECT_EQ(window.Text(), " \n"); // the first chunk's separator alone
-        EXPECT_EQ(window.Caption("RecordLabel"), "Records: 2(dec)");
-        EXPECT_EQ(window.Caption("FirstBytesLabel"), "First 4 bytes: 02 00 00 00");
+        std::string separators;
+        for (int chunk = 0; chunk < shown; ++chunk)
+            separators += " \n";
+        EXPECT_EQ(window.Text(), separators); // each chunk's separator alone
+        // The last chunk shown: one of the eight tagged with their number,
+        // or a sparse one of zeros.
+        const int last = shown - 1;
+        EXPECT_EQ(window.Caption("RecordLabel"), last < 8 ? "Records: 2(dec)" : "Records: 0(dec)");
+        EXPECT_EQ(window.Caption("FirstBytesLabel"),
+                  last < 8 ? "First 4 bytes: 02 00 0" + std::to_string(last) + " 00"
+                           : "First 4 bytes: 00 00 00 00");
         EXPECT_TRUE(window.Boxes.Shown.empty());
         EXPECT_TRUE(window.DialogGone());
     }
@@ -192,7 +216,7 @@ TEST(RunProgressWindow, CancelEndsTheWaitForAFifoWithoutAWriter)
 
     EXPECT_FALSE(rescue.Came()) << "the run waited for a writer";
     ASSERT_TRUE(canceller.Seen) << "no progress dialog showed";
-    EXPECT_EQ(canceller.Seen->Label, "Chunk 1 of 3");
+    EXPECT_EQ(canceller.Seen->Label, "Chunk 1 of 3: waiting for data");
     EXPECT_EQ(window.Text(), "");
     EXPECT_EQ(window.Caption("RecordLabel"), "Records: 0");
     EXPECT_TRUE(window.Boxes.Shown.empty());
@@ -216,7 +240,8 @@ TEST(RunProgressWindow, CancelKeepsWhatASlowFifoSent)
         std::string Label;
         int Maximum;
     };
-    for (const TCase& c : {TCase{"5", "Chunk 2 of 5", 5}, {"2147483647", "131072 bytes read", 0}}) {
+    for (const TCase& c : {TCase{"5", "Chunk 2 of 5: waiting for data", 5},
+                           {"2147483647", "131072 bytes read: waiting for data", 0}}) {
         SCOPED_TRACE(c.Count);
         const TTempFile temp(std::vector<std::uint8_t>{}, "unused");
         const std::string fifo = FifoBeside(temp);
@@ -261,6 +286,60 @@ TEST(RunProgressWindow, CancelKeepsWhatASlowFifoSent)
         EXPECT_TRUE(window.Boxes.Shown.empty());
         EXPECT_TRUE(window.DialogGone());
     }
+}
+
+// A read that stalls is waited for aside: the window's timers and paints go
+// on before the dialog shows (here after the designed half second), and
+// Escape in the dialog ends the wait with what was read. The FIFO's writer
+// sends one chunk and then stops, as a failing disk or a network share does.
+TEST(RunProgressWindow, AStalledReadLeavesTheWindowItsEventsAndEscapeEndsIt)
+{
+    const auto chunk = ExampleRecordsChunk();
+    const TTempFile temp(std::vector<std::uint8_t>{}, "unused");
+    const std::string fifo = FifoBeside(temp);
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC); // waits for the window
+        EXPECT_EQ(::write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+        std::unique_lock lock(mutex);
+        finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
+        ::close(fd);
+    });
+
+    TWindow window;
+    window.Form.SetProgressDelay(ProgressDelay);
+    bool running = false;
+    int ticksWithoutDialog = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        auto* dialog = window.Form.findChild<QProgressDialog*>();
+        if (running && (!dialog || !dialog->isVisible()))
+            ++ticksWithoutDialog;
+        if (dialog && dialog->isVisible() && dialog->labelText().endsWith("waiting for data")) {
+            tick.stop();
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(dialog, &escape);
+        }
+    });
+    tick.start();
+    running = true;
+    window.Run(fifo, "3");
+    running = false;
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    writer.join();
+
+    EXPECT_GT(ticksWithoutDialog, 1) << "the window's timers stood still under the read";
+    EXPECT_FALSE(tick.isActive()) << "the dialog never said it waits";
+    EXPECT_EQ(window.Caption("RecordLabel"), "Records: 2(dec)");
+    EXPECT_TRUE(window.Boxes.Shown.empty());
+    EXPECT_TRUE(window.DialogGone());
 }
 
 } // namespace

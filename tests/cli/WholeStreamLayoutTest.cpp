@@ -2,6 +2,8 @@
 
 #include "tests/cli/WholeStream.h"
 
+#include "stream/Chunk.h"
+
 #include "generator/StreamGenerator.h"
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/JsonReader.h"
@@ -56,6 +58,29 @@ TEST(WholeStreamLayout, ASeries3StreamIsNamedNotJudged)
             chunks.push_back(object);
     ASSERT_EQ(chunks.size(), 4u);
     EXPECT_EQ(std::get<std::string>(chunks[0].at("first_bytes")), "F5 46 7A BD");
+}
+
+// Fragments that read as a table are listed as the bytes say, and named
+// once on standard error; a listing of the master chunk alone says nothing.
+TEST(WholeStreamLayout, ASeries3ChunkListedAsATableIsNamed)
+{
+    TStreamOptions options;
+    options.Seed = 2026;
+    options.MediaChunks = 3;
+    options.Series3 = true;
+    std::vector<std::uint8_t> bytes = GenerateStream(options);
+    bytes[2 * ChunkSize] = 0x00; // a count of 256
+    bytes[2 * ChunkSize + 1] = 0x01;
+    const TTempFile stream(bytes);
+    for (const char* offset : {"2", "0"}) {
+        const TResult listing = Dump({"--offset", offset, "--count", "3", stream.Name()});
+        EXPECT_EQ(listing.ExitCode, 0) << offset;
+        EXPECT_EQ(listing.Err, "ravelin-dump: chunk 2 lies behind the Series 3 master chunk 0: its "
+                               "bytes are transport-stream fragments, and the records listed of "
+                               "it are no records.\n")
+            << offset;
+    }
+    EXPECT_EQ(Dump({"--offset", "0", "--count", "1", stream.Name()}).Err, "");
 }
 
 } // namespace
