@@ -325,10 +325,6 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
 {
     TWalkEnd end;
     end.TablesOnly = reads == TWalkReads::Tables && stream.ReadsTablesAlone();
-    // A walk looks at each chunk's delivered bytes alone, so the next ones
-    // may be read while it judges one.
-    if (!end.TablesOnly)
-        stream.ReadAhead();
     std::int64_t& walked = end.Chunks;
     for (; !count || walked < *count; ++walked) {
         // A stop (Ctrl-C) between chunks ends the walk as a stop inside one does.

@@ -35,16 +35,6 @@ public:
           chunks_(std::make_unique<std::array<TChunkBuffer, 2>>())
     {
     }
-    TChunkQueue(const TChunkQueue&) = delete;
-    TChunkQueue& operator=(const TChunkQueue&) = delete;
-    // Reads begun ahead end before their buffers go.
-    ~TChunkQueue() { source_.DrainAhead(); }
-
-    // From the next chunk on, read chunks ahead of the one asked for, the
-    // next ones copied while the caller judges it (StartAhead), for a walk
-    // that takes every chunk in turn and looks only at the bytes each
-    // delivered.
-    void ReadAhead();
 
     // Chunk `index` of the run, valid until the next call; a run asks for
     // 0 and then for each index after the last.
@@ -57,12 +47,6 @@ private:
     TStreamSource& source_;
     std::optional<std::int64_t> chunksAsked_;
     std::unique_ptr<std::array<TChunkBuffer, 2>> chunks_;
-    // Reading ahead: the chunk asked for, and those begun after it, each in
-    // a buffer of its own; the next chunk to begin.
-    static constexpr std::size_t AheadChunks = 4;
-    std::unique_ptr<std::array<TChunkBuffer, AheadChunks>> ring_;
-    std::array<bool, AheadChunks> begun_{};
-    std::int64_t nextBegun_ = -1;
     // The second buffer's chunk, read with the one before it.
     std::optional<TChunkRead> ahead_;
     std::int64_t aheadIndex_ = -1;

@@ -33,8 +33,6 @@ public:
     // (ReadsTablesAlone); the whole chunk otherwise.
     TQueuedChunk NextTable(std::int64_t index) { return chunks_.NextTable(index); }
     bool ReadsTablesAlone() const noexcept { return source_->ReadsTablesAlone(); }
-    // From the next chunk on, read ahead (TChunkQueue::ReadAhead).
-    void ReadAhead() { chunks_.ReadAhead(); }
     void SetTableReads(std::size_t depth, TFetchKind kind) noexcept
     {
         source_->SetTableReads(depth, kind);

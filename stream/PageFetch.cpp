@@ -115,9 +115,7 @@ private:
 // call for many, and their results come back in any order.
 class TUringFetch final : public TPageFetch {
 public:
-    TUringFetch(int fd, std::size_t depth, bool workers) : fd_(fd), workers_(workers), slots_(depth)
-    {
-    }
+    TUringFetch(int fd, std::size_t depth) : fd_(fd), slots_(depth) {}
     // False where the kernel will not give a ring.
     bool Begin()
     {
@@ -152,8 +150,6 @@ public:
         ::io_uring_prep_read(sqe, fd_, into.data(), static_cast<unsigned>(into.size()),
                              static_cast<__u64>(fileOffset));
         ::io_uring_sqe_set_data64(sqe, slot);
-        if (workers_)
-            sqe->flags |= IOSQE_ASYNC;
         entry.Queued = true;
         ++unsubmitted_;
     }
@@ -200,7 +196,6 @@ private:
     };
 
     int fd_;
-    bool workers_;
     std::vector<TSlot> slots_;
     io_uring ring_{};
     bool ready_ = false;
@@ -230,8 +225,8 @@ TFetched ReadFully(int fd, std::int64_t fileOffset, std::span<std::uint8_t> into
 std::unique_ptr<TPageFetch> MakePageFetch(int fd, std::size_t depth, TFetchKind kind)
 {
     depth = std::max<std::size_t>(depth, 1);
-    if (kind == TFetchKind::Uring || kind == TFetchKind::UringWorkers) {
-        auto uring = std::make_unique<TUringFetch>(fd, depth, kind == TFetchKind::UringWorkers);
+    if (kind == TFetchKind::Uring) {
+        auto uring = std::make_unique<TUringFetch>(fd, depth);
         if (uring->Begin())
             return uring;
         kind = TFetchKind::Threads;

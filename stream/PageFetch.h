@@ -36,11 +36,7 @@ public:
 // How the requests are kept in flight: the kernel's io_uring (liburing), a
 // few threads each making one pread at a time, or none, one pread after the
 // other when finished.
-// UringWorkers hands every read to the kernel's own workers
-// (IOSQE_ASYNC), even one the page cache holds, which the kernel would
-// otherwise copy at once, on the caller's time: a walk that judges one
-// chunk while the next is copied.
-enum class TFetchKind : std::uint8_t { Uring, UringWorkers, Threads, InTurn };
+enum class TFetchKind : std::uint8_t { Uring, Threads, InTurn };
 
 // A fetch from the open file fd (which outlives it) with up to `depth`
 // requests in flight. Where io_uring is not to be had (an old kernel, a

@@ -194,54 +194,6 @@ TChunkRead TPositionedSource::ReadTable(std::int64_t index, TChunk& chunk)
     return result;
 }
 
-bool TPositionedSource::StartAhead(std::int64_t index, TChunk& chunk)
-{
-    if (Refused(index))
-        return false;
-    const std::int64_t wanted = WantedOffset(index);
-    if (wanted + ChunkBytes > length_)
-        return false;
-    std::int64_t at = base_ + wanted;
-    if (archive_) {
-        const TStreamMap::TPiece& piece = map_.PieceAt(wanted);
-        if (wanted < piece.StreamOffset || wanted + ChunkBytes > piece.StreamOffset + piece.Length)
-            return false;
-        at = base_ + map_.FileOffsetOf(wanted);
-    }
-    if (!aheadFetch_)
-        aheadFetch_ = MakePageFetch(fd_.Get(), AheadDepth, TFetchKind::UringWorkers);
-    const auto slot = static_cast<std::size_t>(index) % AheadDepth;
-    if (ahead_[slot] >= 0)
-        return false; // still in flight: the walk went its own way
-    aheadFetch_->Start(slot, at, chunk);
-    ahead_[slot] = index;
-    return true;
-}
-
-TChunkRead TPositionedSource::FinishAhead(std::int64_t index, TChunk& chunk)
-{
-    const auto slot = static_cast<std::size_t>(index) % AheadDepth;
-    if (!aheadFetch_ || ahead_[slot] != index)
-        return Read(index, chunk);
-    ahead_[slot] = -1;
-    const TFetched got = aheadFetch_->Finish(slot);
-    if (got.Error != 0 || got.Done < ChunkSize || Refused(index))
-        // A failure, or an end before the one known: Read finds out which,
-        // and says so as it does.
-        return Read(index, chunk);
-    CountRead(ChunkBytes);
-    return ChunkRead(ChunkSize, WantedOffset(index));
-}
-
-void TPositionedSource::DrainAhead() noexcept
-{
-    for (std::size_t slot = 0; slot < AheadDepth; ++slot)
-        if (ahead_[slot] >= 0) {
-            aheadFetch_->Finish(slot);
-            ahead_[slot] = -1;
-        }
-}
-
 void TPositionedSource::QueueTables(std::int64_t end)
 {
     for (; queued_ < end; ++queued_) {

@@ -43,9 +43,6 @@ public:
     std::optional<std::array<TChunkRead, 2>> ReadTwoWhole(std::int64_t index, TChunk& first,
                                                           TChunk& second) override;
     TChunkRead ReadTable(std::int64_t index, TChunk& chunk) override;
-    bool StartAhead(std::int64_t index, TChunk& chunk) override;
-    TChunkRead FinishAhead(std::int64_t index, TChunk& chunk) override;
-    void DrainAhead() noexcept override;
     bool ReadsTablesAlone() const noexcept override { return true; }
     void SetTableReads(std::size_t depth, TFetchKind kind) noexcept override
     {
@@ -99,11 +96,6 @@ private:
     std::vector<TTablePage> pages_;
     // Declared after the pages it reads into, so that it goes first.
     std::unique_ptr<TPageFetch> fetch_;
-
-    // Whole chunks read ahead (StartAhead), by slot: the chunk each holds.
-    static constexpr std::size_t AheadDepth = 4;
-    std::array<std::int64_t, AheadDepth> ahead_{-1, -1, -1, -1};
-    std::unique_ptr<TPageFetch> aheadFetch_;
     std::int64_t queued_ = 0; // the next chunk whose page is to be read
     std::optional<TArchiveContents> archive_;
     TStreamMap map_; // an archive's

@@ -122,19 +122,6 @@ public:
     // defaults are what the tools use.
     virtual void SetTableReads(std::size_t /*depth*/, TFetchKind /*kind*/) noexcept {}
 
-    // Reads of whole chunks ahead, for a walk that takes every chunk in
-    // turn and judges only the bytes each delivered: StartAhead begins
-    // reading chunk `index` into `chunk`, which must stay until its
-    // FinishAhead, and is false where it cannot (the chunk is not whole in
-    // the file as far as known, or not in one piece of it; a pipe); then the
-    // chunk is read by Read. FinishAhead waits for the read begun and gives
-    // what Read would, but that the bytes past a partial chunk's end are not
-    // the chunk before it. DrainAhead waits for every read begun, before
-    // their buffers go.
-    virtual bool StartAhead(std::int64_t /*index*/, TChunk& /*chunk*/) { return false; }
-    virtual TChunkRead FinishAhead(std::int64_t index, TChunk& chunk) { return Read(index, chunk); }
-    virtual void DrainAhead() noexcept {}
-
     // Bytes read from the file so far, a skipped offset included.
     std::int64_t BytesRead() const noexcept { return bytesRead_; }
     // The chunks the file holds from the offset on, a partial last one

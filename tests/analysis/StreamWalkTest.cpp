@@ -482,16 +482,13 @@ TEST(StreamWalk, AFailedReadEndsTheWalkWithAReadError)
 // A file cut while it is walked is not a stream that ended: the walk tells
 // file-shrank at the chunk whose read met the new end, whether that end
 // lies at a chunk's boundary, inside a chunk, or before chunks already read,
-// and whether the file is a .ty or a .tmf archive. A walk reads a few chunks
-// ahead: a file is cut far enough behind that the chunks read before the cut
-// are the same either way, but for the cut behind the walk, whose chunks in
-// flight meet the cut as they may.
+// and whether the file is a .ty or a .tmf archive.
 TEST(StreamWalk, AFileCutUnderTheWalkShrank)
 {
     TStreamOptions options;
-    options.MediaChunks = 15;
-    const TBytes stream = GenerateStream(options); // 16 chunks, 2,097,152 bytes
-    ASSERT_EQ(stream.size(), 16 * ChunkSize);
+    options.MediaChunks = 7;
+    const TBytes stream = GenerateStream(options); // 8 chunks, 1,048,576 bytes
+    ASSERT_EQ(stream.size(), 8 * ChunkSize);
     const TBytes archive = GenerateTmfArchive(options, TTmfOptions{300000});
     struct TCase {
         const char* Name;
@@ -499,8 +496,8 @@ TEST(StreamWalk, AFileCutUnderTheWalkShrank)
         const char* FileName;
         std::int64_t CutAtChunk; // truncate once this chunk is told
         std::int64_t CutTo;
-        std::optional<std::int64_t> Walked; // the chunks told, a cut last one among them
-        std::vector<std::string> Ends;      // the last problems told
+        std::int64_t Walked;           // the chunks told, a cut last one among them
+        std::vector<std::string> Ends; // the last problems told
     };
     const auto size = static_cast<std::int64_t>(archive.size());
     const TCase cases[] = {
@@ -508,28 +505,28 @@ TEST(StreamWalk, AFileCutUnderTheWalkShrank)
          &stream,
          "stream.ty",
          1,
-         8 * ChunkBytes,
-         8,
-         {"file-shrank: the file shrank from 2097152 to 1048576 bytes while it was read: the "
-          "stream now ends after chunk 7"}},
+         3 * ChunkSize,
+         3,
+         {"file-shrank: the file shrank from 1048576 to 393216 bytes while it was read: the "
+          "stream now ends after chunk 2"}},
         {"inside a chunk",
          &stream,
          "stream.ty",
          1,
-         8 * ChunkBytes + 5000,
-         9,
+         3 * ChunkSize + 5000,
+         4,
          {"file-cut: the stream ends after 5000 of the chunk's 131072 bytes",
-          "file-shrank: the file shrank from 2097152 to 1053576 bytes while it was read: the "
-          "stream now ends inside chunk 8"}},
+          "file-shrank: the file shrank from 1048576 to 398216 bytes while it was read: the "
+          "stream now ends inside chunk 3"}},
         {"behind the walk",
          &stream,
          "stream.ty",
-         9,
-         2 * ChunkBytes,
-         std::nullopt,
-         {"file-shrank: the file shrank from 2097152 to 262144 bytes while it was read: the "
+         5,
+         2 * ChunkSize,
+         6,
+         {"file-shrank: the file shrank from 1048576 to 262144 bytes while it was read: the "
           "stream now ends after chunk 1"}},
-        {"an archive", &archive, "recording.tmf", 1, size / 2, std::nullopt, {}},
+        {"an archive", &archive, "recording.tmf", 1, size / 2, 4, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -559,15 +556,13 @@ TEST(StreamWalk, AFileCutUnderTheWalkShrank)
         const TWalkEnd end = WalkStream(*run, std::nullopt, observers);
         ASSERT_FALSE(found.Problems.empty());
         EXPECT_EQ(found.Problems.back().Kind, TProblemKind::FileShrank);
-        if (c.Walked) {
-            EXPECT_EQ(found.Problems.back().Chunk, *c.Walked - (c.Ends.size() > 1 ? 1 : 0));
-            EXPECT_EQ(end.Chunks, *c.Walked);
-        }
+        EXPECT_EQ(found.Problems.back().Chunk, c.Walked - (c.Ends.size() > 1 ? 1 : 0));
         if (!c.Ends.empty()) {
             EXPECT_EQ(std::vector<std::string>(found.Texts.end() -
                                                    static_cast<std::ptrdiff_t>(c.Ends.size()),
                                                found.Texts.end()),
                       c.Ends);
+            EXPECT_EQ(end.Chunks, c.Walked);
         }
         EXPECT_TRUE(end.StreamEnded);
     }

@@ -36,31 +36,28 @@ std::int64_t ChunkReached(const std::string& mode, const std::string& out)
                           std::regex("\nread      stopped at chunk (\\d+): the figures are of "
                                      "the part read\n")))
         return std::stoll(match[1]);
-    if (mode == "--json")
-        for (const TJsonObject& object : ParseJsonLines(out))
-            if (std::get<std::string>(object.at("type")) == "summary" &&
-                object.contains("stopped") && std::get<bool>(object.at("stopped")))
-                return object.at("chunks").Integer();
+    if (mode == "--json") {
+        const auto objects = ParseJsonLines(out);
+        if (objects.size() == 1 && objects[0].contains("stopped") &&
+            std::get<bool>(objects[0].at("stopped")))
+            return objects[0].at("chunks").Integer();
+    }
     return -1;
 }
 
-std::vector<std::string> Args(const std::string& mode, const std::string& file, bool check)
+std::vector<std::string> Args(const std::string& mode, const std::string& file)
 {
-    std::vector<std::string> args = {"--check", "-H"};
-    if (mode != "--check")
-        args = check ? std::vector<std::string>{"--check", "--summary"}
-                     : std::vector<std::string>{"--summary"};
+    if (mode == "--check")
+        return {"--check", "-H", file};
     if (mode == "--json")
-        args.push_back("--json");
-    args.push_back(file);
-    return args;
+        return {"--summary", "--json", file};
+    return {"--summary", file};
 }
 
 TEST(Stop, AStoppedWalkIsCalledStopped)
 {
-    // 8 GiB of empty chunks, each a zero-chunk: --check tells one problem a
-    // chunk, and the run is stopped once the first of them arrive on its
-    // pipe, long before its end.
+    // 8 GiB of empty chunks, each a zero-chunk: read to its end, a walk takes
+    // far longer than the 64 MiB after which it is stopped.
     constexpr std::int64_t Chunks = 65'536;
     const TTempFile sparse({});
     if (::truncate(sparse.Name().c_str(), static_cast<off_t>(Chunks * 131'072)) != 0)
@@ -74,13 +71,13 @@ TEST(Stop, AStoppedWalkIsCalledStopped)
     for (const int signal : {SIGINT, SIGTERM}) {
         for (const std::string mode : {"--check", "--summary", "--json"}) {
             SCOPED_TRACE(mode + " " + std::to_string(signal));
-            TRun run{Args(mode, sparse.Name(), true), TStdout::Pipe, {}};
-            run.SignalAfterFirstOutput = signal;
-            const TResult file = RunTool(RAVELIN_DUMP, run);
+            const TResult file = RunStoppedAfterReading(
+                RAVELIN_DUMP, TRun{Args(mode, sparse.Name()), TStdout::Pipe, {}}, 64 << 20, signal);
             EXPECT_EQ(file.ExitCode, 128 + signal);
             EXPECT_EQ(file.Err, "");
             const std::int64_t reached = ChunkReached(mode, file.Out);
-            EXPECT_GT(reached, 0);
+            EXPECT_GT(reached, 0) << file.Out.substr(file.Out.size() -
+                                                     std::min<std::size_t>(file.Out.size(), 300));
             EXPECT_LT(reached, Chunks);
             if (mode == "--check") {
                 // Each chunk walked told its problem before the stop.
@@ -88,9 +85,8 @@ TEST(Stop, AStoppedWalkIsCalledStopped)
                 EXPECT_EQ(lines, reached + 1);
             }
 
-            const TResult piped =
-                RunStoppedOnHeldFifo(RAVELIN_DUMP, fifo, stream,
-                                     TRun{Args(mode, fifo, false), TStdout::Pipe, {}}, signal);
+            const TResult piped = RunStoppedOnHeldFifo(
+                RAVELIN_DUMP, fifo, stream, TRun{Args(mode, fifo), TStdout::Pipe, {}}, signal);
             EXPECT_EQ(piped.ExitCode, 128 + signal);
             EXPECT_EQ(piped.Err, "");
             EXPECT_EQ(ChunkReached(mode, piped.Out), 3) << piped.Out;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -15,6 +16,19 @@ namespace ravelin::test {
 namespace {
 
 constexpr auto GiveUp = std::chrono::seconds(30);
+
+// The bytes a process has read, or -1 once it is gone.
+std::int64_t BytesRead(pid_t pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string name; io >> name;) {
+        std::int64_t value = 0;
+        io >> value;
+        if (name == "rchar:")
+            return value;
+    }
+    return -1;
+}
 
 // Runs the program, then lets the helper thread end: told the run ended, and
 // given no process to wait for when none started.
@@ -40,6 +54,28 @@ TResult Joined(std::thread& helper, std::atomic<bool>& ended, std::promise<pid_t
 }
 
 } // namespace
+
+TResult RunStoppedAfterReading(const std::string& program, TRun run, std::int64_t bytes, int signal)
+{
+    std::promise<pid_t> started;
+    std::atomic<bool> ended = false;
+    run.Started = [&](pid_t pid) { started.set_value(pid); };
+    std::thread watcher([&, future = started.get_future()]() mutable {
+        const pid_t pid = future.get();
+        const auto until = std::chrono::steady_clock::now() + GiveUp;
+        while (!ended && std::chrono::steady_clock::now() < until) {
+            const std::int64_t read = BytesRead(pid);
+            if (read < 0)
+                return;
+            if (read >= bytes) {
+                ::kill(pid, signal);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    return Joined(watcher, ended, started, [&] { return RunTool(program, run); });
+}
 
 TResult RunStoppedOnHeldFifo(const std::string& program, const std::string& fifo,
                              std::span<const std::uint8_t> bytes, TRun run, int signal)

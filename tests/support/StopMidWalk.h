@@ -2,15 +2,20 @@
 
 // Stops a run of a built program mid-walk, as Ctrl-C or a kill would, at a
 // point its input decides rather than a time, so that what the run had read
-// when it stopped is known. (A run whose output flows is stopped on its
-// first output: TRun::SignalAfterFirstOutput.)
+// when it stopped is known.
 
 #include "tests/support/RunTool.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 
 namespace ravelin::test {
+
+// Runs the program and sends it `signal` once it has read `bytes` bytes
+// (the rchar of /proc/PID/io).
+TResult RunStoppedAfterReading(const std::string& program, TRun run, std::int64_t bytes,
+                               int signal);
 
 // Runs the program on a FIFO that is fed `bytes` and then held open, so that
 // the program waits for more, and sends it `signal` once the FIFO holds
