@@ -99,6 +99,14 @@ constexpr const TProblemEntry& Problem(TProblemKind kind) noexcept
     return ProblemTable[static_cast<std::size_t>(kind)];
 }
 
+// Whether only the payloads show the kind, so that a quick walk, which reads
+// the record tables alone, never finds it. It finds every other kind as the
+// full walk does, read errors in the bytes it reads.
+constexpr bool OnlyPayloadsShow(TProblemKind kind) noexcept
+{
+    return kind == TProblemKind::PesHeaderMissing;
+}
+
 static_assert(InKindOrder(ProblemTable), "the table is in the order of the kinds");
 
 } // namespace ravelin

@@ -90,7 +90,7 @@ void TOverviewFeed::Publish(TOverviewSnapshot snapshot, std::chrono::steady_cloc
 }
 
 TRecordingOverview TakeOverview(std::string_view fileName, TRunProgress& progress,
-                                TOverviewFeed* feed)
+                                TOverviewFeed* feed, TWalkReads reads)
 {
     TRecordingOverview overview;
     TChunkMapCollector map;
@@ -106,7 +106,7 @@ TRecordingOverview TakeOverview(std::string_view fileName, TRunProgress& progres
         asked = &*feeding;
     }
     overview.Walk =
-        WalkRecording({fileName, -1, "0", std::nullopt, TWalkReads::Whole}, observers, asked);
+        WalkRecording({fileName, -1, "0", std::nullopt, reads}, observers, asked);
     overview.Verdict = JudgeRecording(overview.Walk);
     overview.Map = map.Map();
     // The last problems go with the overview itself; the feed has handed

@@ -88,8 +88,10 @@ private:
 
 // Walks the file named (a .ty file or a .tmf archive, a pipe or a FIFO) to
 // its end, asking progress before each chunk, and feeding the feed, when
-// given, as it goes.
+// given, as it goes. TWalkReads::Tables reads the record tables alone where
+// the file is read at positions (the walk's TablesOnly says whether it did).
 TRecordingOverview TakeOverview(std::string_view fileName, TRunProgress& progress,
-                                TOverviewFeed* feed = nullptr);
+                                TOverviewFeed* feed = nullptr,
+                                TWalkReads reads = TWalkReads::Whole);
 
 } // namespace ravelin

@@ -57,6 +57,21 @@ void TChunkMapView::SetMap(TChunkMap map, std::optional<std::int64_t> expectedCh
     update();
 }
 
+void TChunkMapView::SetFullyRead(std::optional<std::int64_t> chunks)
+{
+    if (chunks == fullyRead_)
+        return;
+    fullyRead_ = chunks;
+    update();
+}
+
+// Whether the column lies past the chunks read whole so far.
+bool TChunkMapView::TablesOnly(const TMapColumn& column) const noexcept
+{
+    return fullyRead_ && column.First < map_.Bins.size() &&
+           map_.Bins[column.First].FirstChunk >= *fullyRead_;
+}
+
 QRect TChunkMapView::BarRect() const
 {
     return QRect(Margin, Margin, std::max(1, width() - 2 * Margin),
@@ -155,6 +170,8 @@ QString TChunkMapView::DescribeAt(int x) const
                    .arg(first.FileOffset)
                    .arg(counts.join(QStringLiteral(", ")));
     }
+    if (TablesOnly(*column))
+        return text + QStringLiteral("\nOnly the record tables are read so far");
     return text + QLatin1Char('\n') + TimeText(*column);
 }
 
@@ -171,8 +188,16 @@ void TChunkMapView::paintEvent(QPaintEvent*)
         for (std::size_t i = column->First; i < column->End; ++i)
             if (map_.Bins[i].Chunks > 0)
                 mark = std::max(mark.value_or(TChunkClass::Media), map_.Bins[i].Mark());
-        if (mark)
-            painter.fillRect(x, bar.top(), 1, bar.height(), ChunkClassColour(*mark));
+        if (!mark)
+            continue;
+        QColor colour = ChunkClassColour(*mark);
+        if (TablesOnly(*column)) {
+            // Half way to the background: judged by the tables alone.
+            const QColor base = palette().color(QPalette::Base);
+            colour = QColor((colour.red() + base.red()) / 2, (colour.green() + base.green()) / 2,
+                            (colour.blue() + base.blue()) / 2);
+        }
+        painter.fillRect(x, bar.top(), 1, bar.height(), colour);
     }
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(bar.adjusted(0, 0, -1, -1));

@@ -38,6 +38,11 @@ public:
     // that the map keeps the scale it will have and fills from the left.
     void SetMap(TChunkMap map, std::optional<std::int64_t> expectedChunks = std::nullopt);
     const TChunkMap& Map() const noexcept { return map_; }
+    // While every byte is read after the tables: the chunks read so far,
+    // from the first. The others show washed out, judged by their tables
+    // alone. None: every chunk shown was read as the map says.
+    void SetFullyRead(std::optional<std::int64_t> chunks);
+    std::optional<std::int64_t> FullyRead() const noexcept { return fullyRead_; }
 
     // What the pointer at x names, as its tooltip shows it.
     QString DescribeAt(int x) const;
@@ -68,7 +73,10 @@ private:
     QString TimeText(const TMapColumn& column) const;
     void PaintAxis(QPainter& painter, const QRect& bar);
 
+    bool TablesOnly(const TMapColumn& column) const noexcept;
+
     TChunkMap map_;
+    std::optional<std::int64_t> fullyRead_;
     std::size_t shownBins_ = 0; // the map's, or as many as the chunks expected take
     TMapTimeline timeline_{map_};
 };

@@ -23,20 +23,66 @@ struct TOverviewWalk::TShared final : TRunProgress {
     std::atomic<std::int64_t> Held = -1;
     std::atomic<bool> Waiting = false;
     std::atomic<bool> Stop = false;
+    std::atomic<bool> EveryByte = false;
     TOverviewFeed Feed;
+    TOverviewFeed EveryByteFeed;
 
     std::mutex Lock;
     std::condition_variable Ended;
     bool Over = false;
+    std::optional<TRecordingOverview> Tables;
     std::optional<TRecordingOverview> Result;
+    std::optional<std::int64_t> CancelledAt;
 };
 
-TOverviewWalk::TOverviewWalk(std::string fileName) : shared_(std::make_shared<TShared>())
+namespace {
+
+// Whether a walk of every byte can add to what the tables told: not where
+// they were not read to the end (a stop, a read error) or there was nothing
+// to read.
+bool EveryByteToRead(const TVerdict& tables)
 {
-    std::thread([shared = shared_, name = std::move(fileName)] {
+    switch (tables.Kind) {
+    case TVerdictKind::TablesSound:
+    case TVerdictKind::Damaged:
+    case TVerdictKind::NotJudged: return tables.TablesOnly;
+    default: return false;
+    }
+}
+
+} // namespace
+
+// The tables first, then every byte: the second overview is the result,
+// unless it was cancelled, when the first one stands.
+TRecordingOverview TOverviewWalk::WalkTwice(const std::string& name, TShared& shared,
+                                            const std::function<void()>& betweenPasses)
+{
+    TRecordingOverview tables = TakeOverview(name, shared, &shared.Feed, TWalkReads::Tables);
+    if (!EveryByteToRead(tables.Verdict) || shared.Stop)
+        return tables;
+    {
+        const std::lock_guard lock(shared.Lock);
+        shared.Tables = tables;
+    }
+    shared.EveryByte = true;
+    if (betweenPasses)
+        betweenPasses();
+    TRecordingOverview whole = TakeOverview(name, shared, &shared.EveryByteFeed);
+    if (whole.Verdict.Kind != TVerdictKind::Stopped)
+        return whole;
+    const std::lock_guard lock(shared.Lock);
+    shared.CancelledAt = whole.Verdict.Chunks;
+    return tables;
+}
+
+TOverviewWalk::TOverviewWalk(std::string fileName, std::function<void()> betweenPasses)
+    : shared_(std::make_shared<TShared>())
+{
+    std::thread([shared = shared_, name = std::move(fileName),
+                 between = std::move(betweenPasses)] {
         std::optional<TRecordingOverview> overview;
         try {
-            overview = TakeOverview(name, *shared, &shared->Feed);
+            overview = WalkTwice(name, *shared, between);
         } catch (const std::exception& error) {
             // Only a failed allocation leaves the walk: it shows as a failed
             // open would, with its reason.
@@ -67,15 +113,37 @@ TOverviewWalk::TProgress TOverviewWalk::Progress() const
     return {shared_->Done, held < 0 ? std::nullopt : std::optional(held), shared_->Waiting};
 }
 
+bool TOverviewWalk::ReadingEveryByte() const noexcept
+{
+    return shared_->EveryByte;
+}
+
 std::optional<TOverviewSnapshot> TOverviewWalk::TakeSnapshot()
 {
     return shared_->Feed.Take();
+}
+
+std::optional<TOverviewSnapshot> TOverviewWalk::TakeEveryByteSnapshot()
+{
+    return shared_->EveryByteFeed.Take();
+}
+
+std::optional<TRecordingOverview> TOverviewWalk::TakeTablesResult()
+{
+    const std::lock_guard lock(shared_->Lock);
+    return std::exchange(shared_->Tables, std::nullopt);
 }
 
 std::optional<TRecordingOverview> TOverviewWalk::TakeResult()
 {
     const std::lock_guard lock(shared_->Lock);
     return std::exchange(shared_->Result, std::nullopt);
+}
+
+std::optional<std::int64_t> TOverviewWalk::EveryByteCancelledAt() const
+{
+    const std::lock_guard lock(shared_->Lock);
+    return shared_->CancelledAt;
 }
 
 void TOverviewWalk::Wait()

@@ -38,7 +38,12 @@ QString VerdictHeadline(const TVerdict& verdict)
     const QString chunks = Counted(verdict.Chunks, "chunk", "chunks");
     switch (verdict.Kind) {
     case TVerdictKind::Sound: return QStringLiteral("Sound: no problem in %1").arg(chunks);
-    case TVerdictKind::Damaged: return QStringLiteral("Damaged: %1 in %2").arg(problems, chunks);
+    case TVerdictKind::TablesSound:
+        return QStringLiteral("Sound in its record tables: no problem in %1").arg(chunks);
+    case TVerdictKind::Damaged:
+        return (verdict.TablesOnly ? QStringLiteral("Damaged in its record tables: %1 in %2")
+                                   : QStringLiteral("Damaged: %1 in %2"))
+            .arg(problems, chunks);
     case TVerdictKind::NotJudged:
         return QStringLiteral("Not judged: the Series 3 layout from chunk %1, whose chunks hold "
                               "transport-stream fragments (%2 before it)")

@@ -67,7 +67,8 @@ TRecordingWindow::TRecordingWindow(QWidget* parent)
     progress_->setTextVisible(true);
     // Room for the longest text it shows, so that none wraps or is cut.
     progress_->setMinimumWidth(
-        progress_->fontMetrics().horizontalAdvance(QStringLiteral("Chunk 99999999 of 99999999")) +
+        progress_->fontMetrics().horizontalAdvance(
+            QStringLiteral("Every byte: chunk 99999999 of 99999999")) +
         48);
     map_->setObjectName(QStringLiteral("ChunkMap"));
 
@@ -185,8 +186,10 @@ void TRecordingWindow::Walk(const QString& fileName)
     headline_->setText(QStringLiteral("Reading the recording..."));
     summary_->clear();
     problems_->Clear();
+    tablesCounts_.reset();
     FillKindChoice();
     map_->SetMap({});
+    map_->SetFullyRead(std::nullopt);
     statusBase_ = QStringLiteral("Problems show as they are found: choose one to display its "
                                  "chunk, or a kind for its first.");
     ShowStatus();
@@ -194,7 +197,8 @@ void TRecordingWindow::Walk(const QString& fileName)
     progress_->setFormat(QString());
     progress_->show();
     cancel_->setEnabled(true);
-    walk_ = std::make_unique<TOverviewWalk>(QFile::encodeName(fileName).toStdString());
+    walk_ =
+        std::make_unique<TOverviewWalk>(QFile::encodeName(fileName).toStdString(), betweenPasses_);
     poll_.start();
 }
 
@@ -222,19 +226,31 @@ void TRecordingWindow::Poll()
         progress_->setToolTip(QStringLiteral("A pipe or FIFO: %1 chunks read, waiting for its "
                                              "writer to send more")
                                   .arg(now.Done));
-    } else if (now.Held && *now.Held > 0) {
-        progress_->setRange(0, Clamped(*now.Held));
-        progress_->setValue(Clamped(now.Done));
-        progress_->setFormat(QStringLiteral("Chunk %1 of %2").arg(now.Done).arg(*now.Held));
     } else {
-        progress_->setFormat(QStringLiteral("Chunk %1").arg(now.Done));
+        const QString chunk = tablesCounts_ ? QStringLiteral("Every byte: chunk %1")
+                                            : QStringLiteral("Chunk %1");
+        if (now.Held && *now.Held > 0) {
+            progress_->setRange(0, Clamped(*now.Held));
+            progress_->setValue(Clamped(now.Done));
+            progress_->setFormat((chunk + QStringLiteral(" of %2")).arg(now.Done).arg(*now.Held));
+        } else {
+            progress_->setFormat(chunk.arg(now.Done));
+        }
     }
+    // In the order the walk hands them over: a pass's last snapshot before
+    // its overview.
     if (std::optional<TOverviewSnapshot> snapshot = walk_->TakeSnapshot())
         Take(std::move(*snapshot));
+    if (std::optional<TRecordingOverview> tables = walk_->TakeTablesResult())
+        PresentTables(std::move(*tables));
+    if (tablesCounts_)
+        if (std::optional<TOverviewSnapshot> snapshot = walk_->TakeEveryByteSnapshot())
+            TakeEveryByte(std::move(*snapshot));
     if (std::optional<TRecordingOverview> overview = walk_->TakeResult()) {
+        const std::optional<std::int64_t> cancelledAt = walk_->EveryByteCancelledAt();
         poll_.stop();
         walk_.reset();
-        Present(std::move(*overview));
+        Present(std::move(*overview), cancelledAt);
     }
 }
 
@@ -249,10 +265,61 @@ void TRecordingWindow::Take(TOverviewSnapshot snapshot)
     FitColumns();
 }
 
-void TRecordingWindow::Present(TRecordingOverview overview)
+// The walk of every byte's findings while it goes on: how far it read, and
+// the problems only the payloads show, which the tables' list lacks.
+void TRecordingWindow::TakeEveryByte(TOverviewSnapshot snapshot)
+{
+    map_->SetFullyRead(snapshot.Chunks);
+    std::erase_if(snapshot.Problems,
+                  [](const TProblem& problem) { return !OnlyPayloadsShow(problem.Kind); });
+    std::array<std::int64_t, ProblemTable.size()> counts = *tablesCounts_;
+    for (const TProblemEntry& entry : ProblemTable)
+        if (OnlyPayloadsShow(entry.Kind))
+            counts[static_cast<std::size_t>(entry.Kind)] =
+                snapshot.ProblemCounts[static_cast<std::size_t>(entry.Kind)];
+    const int kinds = problems_->rowCount();
+    problems_->Add(std::move(snapshot.Problems), counts);
+    if (problems_->rowCount() != kinds)
+        FillKindChoice();
+    FitColumns();
+}
+
+// The tables' answer, while every byte is read after it.
+void TRecordingWindow::PresentTables(TRecordingOverview overview)
+{
+    const TVerdict& verdict = overview.Verdict;
+    headline_->setText(VerdictHeadline(verdict));
+    summary_->setPlainText(
+        LocalText(ravelin::SummaryText(overview.Walk.Summary, TSummaryOrder::ProblemsFirst)));
+    AddProblems(overview.Problems, verdict.Problems);
+    tablesCounts_ = verdict.Problems;
+    map_->SetMap(std::move(overview.Map));
+    map_->SetFullyRead(0);
+    statusBase_ = QStringLiteral("Judged by the record tables; every byte is being read for the "
+                                 "PTS, the PES headers and read errors.");
+    if (verdict.ProblemTotal() > 0)
+        statusBase_ += QStringLiteral(" Choose a problem to display its chunk.");
+    ShowStatus();
+}
+
+// The problems the feed has not handed on yet: those after the ones held.
+void TRecordingWindow::AddProblems(std::vector<TProblem>& found,
+                                   const std::array<std::int64_t, ProblemTable.size()>& counts)
+{
+    const auto held =
+        static_cast<std::ptrdiff_t>(std::min(problems_->ProblemsHeld(), found.size()));
+    problems_->Add(std::vector<TProblem>(std::make_move_iterator(found.begin() + held),
+                                         std::make_move_iterator(found.end())),
+                   counts);
+    FillKindChoice();
+    FitColumns();
+}
+
+void TRecordingWindow::Present(TRecordingOverview overview, std::optional<std::int64_t> cancelledAt)
 {
     progress_->hide();
     cancel_->setEnabled(false);
+    map_->SetFullyRead(std::nullopt);
     const TVerdict& verdict = overview.Verdict;
     headline_->setText(VerdictHeadline(verdict));
     if (verdict.Kind == TVerdictKind::NotOpened) {
@@ -263,17 +330,23 @@ void TRecordingWindow::Present(TRecordingOverview overview)
     }
     summary_->setPlainText(
         LocalText(ravelin::SummaryText(overview.Walk.Summary, TSummaryOrder::ProblemsFirst)));
-    // The feed handed on the problems before the last ones.
-    std::vector<TProblem>& found = overview.Problems;
-    const auto held =
-        static_cast<std::ptrdiff_t>(std::min(problems_->ProblemsHeld(), found.size()));
-    problems_->Add(std::vector<TProblem>(std::make_move_iterator(found.begin() + held),
-                                         std::make_move_iterator(found.end())),
-                   verdict.Problems);
-    FillKindChoice();
-    FitColumns();
+    // After the tables, the whole file's problems take their place: the same
+    // of the kinds the tables show, unless the file changed between the
+    // walks or a read failed. Cancelled, the tables' own stand alone.
+    if (tablesCounts_)
+        problems_->Clear();
+    tablesCounts_.reset();
+    AddProblems(overview.Problems, verdict.Problems);
     map_->SetMap(std::move(overview.Map));
-    StatusFor(verdict, static_cast<std::int64_t>(found.size()));
+    StatusFor(verdict, static_cast<std::int64_t>(overview.Problems.size()));
+    if (cancelledAt) {
+        statusBase_ = (statusBase_ + QStringLiteral(" Cancelled after %1 chunks of every byte: "
+                                                    "the verdict is the record tables'. F5 "
+                                                    "reads it again.")
+                                         .arg(*cancelledAt))
+                          .trimmed();
+        ShowStatus();
+    }
     if (const std::int64_t eightBit = overview.Walk.Summary.EightBitChunks; eightBit > 0)
         Q_EMIT EightBitCountsFound(fileName_, eightBit);
 }

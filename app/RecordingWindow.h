@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,11 +30,14 @@ class TOverviewWalk;
 
 // The Recording window: the whole recording named in the main window's file
 // field at a glance, its verdict first, then its problems grouped by kind,
-// its map and its summary, all filling in while the walk goes on. The walk
-// runs on a thread of its own, so the main window stays usable; its
-// progress and Cancel are in this window, and F5 walks again. Neither F5
-// nor closing the window waits for a walk: the old one is cancelled and
-// left to end by itself.
+// its map and its summary, all filling in while the walk goes on. The
+// record tables answer first; then every byte is read, the map washed out
+// where it is not read yet, and the verdict, PTS and PES checks of the
+// whole file take the tables' place. The walks run on a thread of their
+// own, so the main window stays usable; their progress and Cancel are in
+// this window (a Cancel while every byte is read keeps the tables'
+// verdict), and F5 walks again. Neither F5 nor closing the window waits for
+// a walk: the old one is cancelled and left to end by itself.
 class TRecordingWindow final : public QWidget {
     Q_OBJECT
 
@@ -49,6 +54,8 @@ public:
     void WaitForWalk();
     // Shows what the walk has found so far, as the window's timer does.
     void Poll();
+    // Called on the walk's thread between the tables and every byte (tests).
+    void SetBetweenPasses(std::function<void()> call) { betweenPasses_ = std::move(call); }
 
     const QString& FileName() const noexcept { return fileName_; }
     QString HeadlineText() const;
@@ -80,7 +87,11 @@ protected:
 
 private:
     void Take(TOverviewSnapshot snapshot);
-    void Present(TRecordingOverview overview);
+    void TakeEveryByte(TOverviewSnapshot snapshot);
+    void PresentTables(TRecordingOverview overview);
+    void Present(TRecordingOverview overview, std::optional<std::int64_t> cancelledAt);
+    void AddProblems(std::vector<TProblem>& found,
+                     const std::array<std::int64_t, ProblemTable.size()>& counts);
     void FitColumns();
     void StatusFor(const TVerdict& verdict, std::int64_t found);
     void ShowStatus();
@@ -104,6 +115,10 @@ private:
     bool placed_ = false;
     QString statusBase_;
     QString said_; // the main window's word, until the next walk
+    // The tables' overview is shown and every byte is being read: their
+    // counts by kind, which the payloads' own kinds join.
+    std::optional<std::array<std::int64_t, ProblemTable.size()>> tablesCounts_;
+    std::function<void()> betweenPasses_;
     std::unique_ptr<TOverviewWalk> walk_;
 };
 

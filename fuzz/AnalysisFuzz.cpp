@@ -265,7 +265,7 @@ public:
     }
     void ProblemFound(const TProblem& problem) override
     {
-        if (problem.Kind != TProblemKind::PesHeaderMissing)
+        if (!OnlyPayloadsShow(problem.Kind))
             Events.emplace_back(2 + static_cast<int>(problem.Kind), problem.Chunk,
                                 problem.FileOffset, problem.Index, problem.Detail);
     }

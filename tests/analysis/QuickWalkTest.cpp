@@ -41,7 +41,7 @@ public:
     }
     void ProblemFound(const TProblem& problem) override
     {
-        if (problem.Kind == TProblemKind::PesHeaderMissing && !withPesHeaders_)
+        if (OnlyPayloadsShow(problem.Kind) && !withPesHeaders_)
             return;
         Problems.emplace_back(std::string(Problem(problem.Kind).Name), problem.Chunk,
                               problem.FileOffset, problem.Index, problem.HeaderOffset,

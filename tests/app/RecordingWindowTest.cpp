@@ -17,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +269,91 @@ TEST_F(OverviewTest, TheFirstProblemsCanBeChosenBeforeTheWalkEnds)
     writer.join();
     overview.WaitForWalk();
     EXPECT_EQ(overview.HeadlineText(), "Damaged: 3 problems of 3 kinds in 5 chunks");
+}
+
+// The record tables answer first, the map washed out until every byte is
+// read; then the payloads' own problems join and the whole file's verdict
+// takes the tables' place. Cancelled meanwhile, the tables' verdict stands.
+TEST_F(OverviewTest, TheTablesAnswerFirstThenEveryByteIsRead)
+{
+    // DamagedRecording() with a chunk before the cut one whose PES header
+    // record holds no start code, which only the payloads show.
+    std::vector<std::uint8_t> bytes = DamagedRecording();
+    const std::vector<std::uint8_t> cut(bytes.begin() + 5 * ChunkBytes, bytes.end());
+    bytes.resize(5 * ChunkSize);
+    const std::vector<std::uint8_t> noStartCode(14, 0x11);
+    const std::vector<std::uint8_t> pesless =
+        TChunkBuilder().Record(0, 0, 0x01).Record(14, 6, 0xE0).Payload(noStartCode).Bytes();
+    bytes.insert(bytes.end(), pesless.begin(), pesless.end());
+    bytes.insert(bytes.end(), cut.begin(), cut.end());
+    stream_.emplace(bytes);
+    const std::vector<std::string> tableRows{"file-cut 1",   "  6 ",        "table-too-large 1",
+                                             "  3 ",         "zero-chunk 1", "  2 ",
+                                             "unknown-type 1", "  4 1"};
+
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "read to the end");
+        // Holds the walk between the tables and every byte; shared, so that a
+        // walk left waiting by a failed assertion outlives nothing it uses.
+        struct TGate {
+            std::mutex Lock;
+            std::condition_variable Changed;
+            bool Held = false;
+            bool Released = false;
+        };
+        const auto gate = std::make_shared<TGate>();
+        TRecordingWindow overview;
+        overview.SetBetweenPasses([gate] {
+            std::unique_lock lock(gate->Lock);
+            gate->Held = true;
+            gate->Changed.notify_all();
+            gate->Changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->Released; });
+        });
+        overview.Walk(QString::fromStdString(stream_->Name()));
+        {
+            std::unique_lock lock(gate->Lock);
+            ASSERT_TRUE(gate->Changed.wait_for(lock, std::chrono::seconds(30),
+                                               [&] { return gate->Held; }));
+        }
+        overview.Poll();
+        EXPECT_TRUE(overview.Walking());
+        EXPECT_EQ(overview.HeadlineText(),
+                  "Damaged in its record tables: 4 problems of 4 kinds in 7 chunks");
+        EXPECT_EQ(Rows(overview.ProblemView()), tableRows);
+        EXPECT_EQ(overview.MapView().FullyRead(), std::optional<std::int64_t>(0));
+        EXPECT_TRUE(overview.MapView().DescribeAt(overview.MapView().width() / 2).contains(
+            "Only the record tables are read so far"));
+        EXPECT_TRUE(overview.StatusText().contains("every byte is being read"))
+            << overview.StatusText().toStdString();
+        EXPECT_TRUE(overview.SummaryText().contains("the record tables alone"))
+            << overview.SummaryText().toStdString();
+
+        if (cancel)
+            overview.Cancel();
+        {
+            const std::lock_guard lock(gate->Lock);
+            gate->Released = true;
+        }
+        gate->Changed.notify_all();
+        overview.WaitForWalk();
+        EXPECT_FALSE(overview.Walking());
+        EXPECT_EQ(overview.MapView().FullyRead(), std::nullopt);
+        if (cancel) {
+            EXPECT_EQ(overview.HeadlineText(),
+                      "Damaged in its record tables: 4 problems of 4 kinds in 7 chunks");
+            EXPECT_EQ(Rows(overview.ProblemView()), tableRows);
+            EXPECT_TRUE(overview.StatusText().endsWith(
+                "the verdict is the record tables'. F5 reads it again."))
+                << overview.StatusText().toStdString();
+        } else {
+            EXPECT_EQ(overview.HeadlineText(), "Damaged: 5 problems of 5 kinds in 7 chunks");
+            EXPECT_EQ(Rows(overview.ProblemView()),
+                      (std::vector<std::string>{"file-cut 1", "  6 ", "table-too-large 1", "  3 ",
+                                                "zero-chunk 1", "  2 ", "pes-header-missing 1",
+                                                "  5 1", "unknown-type 1", "  4 1"}));
+            EXPECT_FALSE(overview.SummaryText().contains("the record tables alone"));
+        }
+    }
 }
 
 // The walk waits for a FIFO's writer on its own thread; Cancel ends the
