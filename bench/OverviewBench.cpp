@@ -1,12 +1,14 @@
 // The Recording window's walk over a whole recording, against ravelin-dump
 // --check --summary over the same file: the time from the walk's start to
-// the overview shown, the time until its first problem can be chosen (the
-// window shows what the walk found as it goes), and the peak memory it took.
+// the record tables' verdict and to the whole overview shown, the time until
+// its first problem can be chosen (the window shows what the walk found as
+// it goes), and the peak memory it took.
 //
 //   ravelin_overview_bench FILE [RAVELIN-DUMP]
 //
 // The file is read once first, so both walks find it in the page cache.
 
+#include "ChunkMapView.h"
 #include "RecordingWindow.h"
 
 #include <QApplication>
@@ -93,17 +95,22 @@ int main(int argc, char* argv[])
     // As the window's timer would, but every 5 ms: when the first problem
     // can be chosen, and when the overview is whole.
     std::optional<double> firstProblem;
+    std::optional<double> tables;
     while (overview.Walking()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         overview.Poll();
         if (!firstProblem && overview.Problems().ProblemsHeld() > 0)
             firstProblem = Seconds(start);
+        if (!tables && overview.MapView().FullyRead())
+            tables = Seconds(start);
     }
     QApplication::processEvents();
     const double seconds = Seconds(start);
     std::printf("the Recording window's overview  %8.3f s   peak %6ld MiB (%ld MiB more than "
                 "before the walk)\n",
                 seconds, StatusKiB("VmHWM:") / 1024, (StatusKiB("VmHWM:") - before) / 1024);
+    if (tables)
+        std::printf("the record tables' verdict shown after %.3f s\n", *tables);
     if (firstProblem)
         std::printf("its first problem could be chosen after %.3f s\n", *firstProblem);
     std::printf("%s\n%s\n", qPrintable(overview.HeadlineText()), qPrintable(overview.StatusText()));
