@@ -105,8 +105,7 @@ TRecordingOverview TakeOverview(std::string_view fileName, TRunProgress& progres
         observers.Add(*feeding);
         asked = &*feeding;
     }
-    overview.Walk =
-        WalkRecording({fileName, -1, "0", std::nullopt, reads}, observers, asked);
+    overview.Walk = WalkRecording({fileName, -1, "0", std::nullopt, reads}, observers, asked);
     overview.Verdict = JudgeRecording(overview.Walk);
     overview.Map = map.Map();
     // The last problems go with the overview itself; the feed has handed

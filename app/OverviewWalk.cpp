@@ -78,8 +78,7 @@ TRecordingOverview TOverviewWalk::WalkTwice(const std::string& name, TShared& sh
 TOverviewWalk::TOverviewWalk(std::string fileName, std::function<void()> betweenPasses)
     : shared_(std::make_shared<TShared>())
 {
-    std::thread([shared = shared_, name = std::move(fileName),
-                 between = std::move(betweenPasses)] {
+    std::thread([shared = shared_, name = std::move(fileName), between = std::move(betweenPasses)] {
         std::optional<TRecordingOverview> overview;
         try {
             overview = WalkTwice(name, *shared, between);

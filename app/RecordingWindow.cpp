@@ -3,14 +3,13 @@
 #include "ChunkMapView.h"
 #include "LocalText.h"
 #include "OverviewWalk.h"
+#include "ProblemPane.h"
 #include "RecordingHeadline.h"
 #include "analysis/SummaryText.h"
 #include "interfaces/MessageSink.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
-#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,7 +17,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,9 +42,7 @@ TRecordingWindow::TRecordingWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), fileLabel_(new QLabel(this)), headline_(new QLabel(this)),
       progress_(new QProgressBar(this)), cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
       status_(new QLabel(this)), map_(new TChunkMapView(this)), summary_(new QPlainTextEdit(this)),
-      kinds_(new QComboBox(this)), tree_(new QTreeView(this)),
-      split_(new QSplitter(Qt::Horizontal, this)), problems_(new TProblemTreeModel(this)),
-      filter_(new TProblemFilter(this))
+      split_(new QSplitter(Qt::Horizontal, this)), problems_(new TProblemPane(this))
 {
     setObjectName(QStringLiteral("RecordingWindow"));
     setWindowTitle(QStringLiteral("Recording"));
@@ -66,10 +62,9 @@ TRecordingWindow::TRecordingWindow(QWidget* parent)
     status_->setWordWrap(true);
     progress_->setTextVisible(true);
     // Room for the longest text it shows, so that none wraps or is cut.
-    progress_->setMinimumWidth(
-        progress_->fontMetrics().horizontalAdvance(
-            QStringLiteral("Every byte: chunk 99999999 of 99999999")) +
-        48);
+    progress_->setMinimumWidth(progress_->fontMetrics().horizontalAdvance(
+                                   QStringLiteral("Every byte: chunk 99999999 of 99999999")) +
+                               48);
     map_->setObjectName(QStringLiteral("ChunkMap"));
 
     summary_->setObjectName(QStringLiteral("SummaryText"));
@@ -77,35 +72,13 @@ TRecordingWindow::TRecordingWindow(QWidget* parent)
     summary_->setLineWrapMode(QPlainTextEdit::NoWrap);
     summary_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
-    kinds_->setObjectName(QStringLiteral("ProblemKinds"));
-    kinds_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    filter_->setSourceModel(problems_);
-    tree_->setObjectName(QStringLiteral("ProblemTree"));
-    tree_->setModel(filter_);
-    tree_->setSortingEnabled(true);
-    tree_->sortByColumn(TProblemTreeModel::NameColumn, Qt::AscendingOrder);
-    tree_->setUniformRowHeights(true);
-    tree_->setAllColumnsShowFocus(true);
-    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree_->header()->setStretchLastSection(false);
-    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
     auto* top = new QHBoxLayout;
     top->addWidget(fileLabel_, 1);
     top->addWidget(progress_);
     top->addWidget(cancel_);
-    auto* problemsPane = new QWidget(this);
-    auto* problemsLayout = new QVBoxLayout(problemsPane);
-    problemsLayout->setContentsMargins(0, 0, 0, 0);
-    auto* kindRow = new QHBoxLayout;
-    kindRow->addWidget(new QLabel(QStringLiteral("Show:"), problemsPane));
-    kindRow->addWidget(kinds_);
-    kindRow->addStretch();
-    problemsLayout->addLayout(kindRow);
-    problemsLayout->addWidget(tree_, 1);
     split_->setObjectName(QStringLiteral("RecordingSplit"));
     split_->addWidget(summary_);
-    split_->addWidget(problemsPane);
+    split_->addWidget(problems_);
     split_->setStretchFactor(1, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -116,13 +89,10 @@ TRecordingWindow::TRecordingWindow(QWidget* parent)
     layout->addWidget(split_, 1);
 
     connect(cancel_, &QPushButton::clicked, this, &TRecordingWindow::Cancel);
-    connect(tree_, &QTreeView::clicked, this, &TRecordingWindow::ChooseProblem);
-    connect(tree_, &QTreeView::activated, this, &TRecordingWindow::ChooseProblem);
-    connect(kinds_, &QComboBox::activated, this, [this](int at) {
-        const QVariant kind = kinds_->itemData(at);
-        ShowKind(kind.isValid() ? std::optional(static_cast<TProblemKind>(kind.toInt()))
-                                : std::nullopt);
-    });
+    connect(problems_, &TProblemPane::ProblemChosen, this,
+            [this](qint64 chunk, std::optional<std::size_t> record) {
+                Q_EMIT ProblemChosen(fileName_, chunk, record);
+            });
     connect(map_, &TChunkMapView::ChunksClicked, this,
             [this](qint64 first, qint64 count) { Q_EMIT ChunksChosen(fileName_, first, count); });
     auto* again = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -134,7 +104,6 @@ TRecordingWindow::TRecordingWindow(QWidget* parent)
     connect(&poll_, &QTimer::timeout, this, &TRecordingWindow::Poll);
     cancel_->setEnabled(false);
     progress_->hide();
-    FillKindChoice();
 }
 
 TRecordingWindow::~TRecordingWindow() = default;
@@ -187,7 +156,6 @@ void TRecordingWindow::Walk(const QString& fileName)
     summary_->clear();
     problems_->Clear();
     tablesCounts_.reset();
-    FillKindChoice();
     map_->SetMap({});
     map_->SetFullyRead(std::nullopt);
     statusBase_ = QStringLiteral("Problems show as they are found: choose one to display its "
@@ -227,8 +195,8 @@ void TRecordingWindow::Poll()
                                              "writer to send more")
                                   .arg(now.Done));
     } else {
-        const QString chunk = tablesCounts_ ? QStringLiteral("Every byte: chunk %1")
-                                            : QStringLiteral("Chunk %1");
+        const QString chunk =
+            tablesCounts_ ? QStringLiteral("Every byte: chunk %1") : QStringLiteral("Chunk %1");
         if (now.Held && *now.Held > 0) {
             progress_->setRange(0, Clamped(*now.Held));
             progress_->setValue(Clamped(now.Done));
@@ -257,12 +225,8 @@ void TRecordingWindow::Poll()
 void TRecordingWindow::Take(TOverviewSnapshot snapshot)
 {
     map_->SetMap(std::move(snapshot.Map), walk_ ? walk_->Progress().Held : std::nullopt);
-    const std::size_t kinds = static_cast<std::size_t>(problems_->rowCount());
     problems_->Add(std::move(snapshot.Problems), snapshot.ProblemCounts);
-    if (static_cast<std::size_t>(problems_->rowCount()) != kinds)
-        FillKindChoice();
     headline_->setText(WalkingHeadline(snapshot));
-    FitColumns();
 }
 
 // The walk of every byte's findings while it goes on: how far it read, and
@@ -277,11 +241,7 @@ void TRecordingWindow::TakeEveryByte(TOverviewSnapshot snapshot)
         if (OnlyPayloadsShow(entry.Kind))
             counts[static_cast<std::size_t>(entry.Kind)] =
                 snapshot.ProblemCounts[static_cast<std::size_t>(entry.Kind)];
-    const int kinds = problems_->rowCount();
     problems_->Add(std::move(snapshot.Problems), counts);
-    if (problems_->rowCount() != kinds)
-        FillKindChoice();
-    FitColumns();
 }
 
 // The tables' answer, while every byte is read after it.
@@ -291,7 +251,7 @@ void TRecordingWindow::PresentTables(TRecordingOverview overview)
     headline_->setText(VerdictHeadline(verdict));
     summary_->setPlainText(
         LocalText(ravelin::SummaryText(overview.Walk.Summary, TSummaryOrder::ProblemsFirst)));
-    AddProblems(overview.Problems, verdict.Problems);
+    problems_->AddAfterHeld(overview.Problems, verdict.Problems);
     tablesCounts_ = verdict.Problems;
     map_->SetMap(std::move(overview.Map));
     map_->SetFullyRead(0);
@@ -300,19 +260,6 @@ void TRecordingWindow::PresentTables(TRecordingOverview overview)
     if (verdict.ProblemTotal() > 0)
         statusBase_ += QStringLiteral(" Choose a problem to display its chunk.");
     ShowStatus();
-}
-
-// The problems the feed has not handed on yet: those after the ones held.
-void TRecordingWindow::AddProblems(std::vector<TProblem>& found,
-                                   const std::array<std::int64_t, ProblemTable.size()>& counts)
-{
-    const auto held =
-        static_cast<std::ptrdiff_t>(std::min(problems_->ProblemsHeld(), found.size()));
-    problems_->Add(std::vector<TProblem>(std::make_move_iterator(found.begin() + held),
-                                         std::make_move_iterator(found.end())),
-                   counts);
-    FillKindChoice();
-    FitColumns();
 }
 
 void TRecordingWindow::Present(TRecordingOverview overview, std::optional<std::int64_t> cancelledAt)
@@ -336,7 +283,7 @@ void TRecordingWindow::Present(TRecordingOverview overview, std::optional<std::i
     if (tablesCounts_)
         problems_->Clear();
     tablesCounts_.reset();
-    AddProblems(overview.Problems, verdict.Problems);
+    problems_->AddAfterHeld(overview.Problems, verdict.Problems);
     map_->SetMap(std::move(overview.Map));
     StatusFor(verdict, static_cast<std::int64_t>(overview.Problems.size()));
     if (cancelledAt) {
@@ -378,40 +325,9 @@ void TRecordingWindow::ShowStatus()
                                      : (statusBase_ + QLatin1Char(' ') + said_).trimmed());
 }
 
-void TRecordingWindow::FitColumns()
-{
-    for (int column = 0; column < TProblemTreeModel::ColumnCount; ++column)
-        tree_->resizeColumnToContents(column);
-}
-
-void TRecordingWindow::FillKindChoice()
-{
-    const QVariant shown = kinds_->currentData();
-    kinds_->clear();
-    kinds_->addItem(QStringLiteral("every kind"));
-    for (const TProblemEntry& entry : ProblemTable) {
-        const QModelIndex kind = problems_->KindIndex(entry.Kind);
-        if (!kind.isValid())
-            continue;
-        kinds_->addItem(
-            QStringLiteral("%1 (%2)").arg(
-                QLatin1String(entry.Name.data(), static_cast<qsizetype>(entry.Name.size())),
-                problems_
-                    ->data(kind.siblingAtColumn(TProblemTreeModel::CountColumn), Qt::DisplayRole)
-                    .toString()),
-            static_cast<int>(entry.Kind));
-    }
-    const int at = shown.isValid() ? kinds_->findData(shown) : 0;
-    kinds_->setCurrentIndex(std::max(at, 0));
-}
-
 void TRecordingWindow::ShowKind(std::optional<TProblemKind> kind)
 {
-    filter_->ShowKind(kind);
-    const int at = kind ? kinds_->findData(static_cast<int>(*kind)) : 0;
-    kinds_->setCurrentIndex(std::max(at, 0));
-    if (kind)
-        tree_->expandAll();
+    problems_->ShowKind(kind);
 }
 
 QString TRecordingWindow::HeadlineText() const
@@ -431,18 +347,7 @@ QString TRecordingWindow::StatusText() const
 
 void TRecordingWindow::ChooseProblem(const QModelIndex& viewIndex)
 {
-    const QModelIndex source = filter_->mapToSource(viewIndex);
-    const TProblem* problem = problems_->ProblemAt(source);
-    if (!problem)
-        return;
-    // A kind stands for its first problem, which shows beneath it.
-    if (!source.parent().isValid()) {
-        tree_->expand(viewIndex.siblingAtColumn(0));
-        tree_->setCurrentIndex(filter_->mapFromSource(problems_->index(0, 0, source)));
-    }
-    const bool record = Problem(problem->Kind).Place == TProblemPlace::Record;
-    Q_EMIT ProblemChosen(fileName_, problem->Chunk,
-                         record ? std::optional(problem->Index) : std::nullopt);
+    problems_->Choose(viewIndex);
 }
 
 } // namespace ravelin

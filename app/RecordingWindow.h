@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProblemTreeModel.h"
+#include "ProblemPane.h"
 #include "RememberedPlace.h"
 #include "analysis/RecordingOverview.h"
 
@@ -14,14 +14,12 @@
 #include <memory>
 #include <optional>
 
-class QComboBox;
 class QLabel;
 class QModelIndex;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
-class QTreeView;
 
 namespace ravelin {
 
@@ -64,8 +62,8 @@ public:
     // A word in the status line from the main window.
     void Say(const QString& text);
     TChunkMapView& MapView() const { return *map_; }
-    TProblemTreeModel& Problems() const { return *problems_; }
-    TProblemFilter& ProblemView() const { return *filter_; }
+    TProblemTreeModel& Problems() const { return problems_->Problems(); }
+    TProblemFilter& ProblemView() const { return problems_->View(); }
     // Chooses a row of the problem view (a kind: its first problem) as a
     // click on it does.
     void ChooseProblem(const QModelIndex& viewIndex);
@@ -90,12 +88,8 @@ private:
     void TakeEveryByte(TOverviewSnapshot snapshot);
     void PresentTables(TRecordingOverview overview);
     void Present(TRecordingOverview overview, std::optional<std::int64_t> cancelledAt);
-    void AddProblems(std::vector<TProblem>& found,
-                     const std::array<std::int64_t, ProblemTable.size()>& counts);
-    void FitColumns();
     void StatusFor(const TVerdict& verdict, std::int64_t found);
     void ShowStatus();
-    void FillKindChoice();
 
     QString fileName_;
     QLabel* fileLabel_;
@@ -105,11 +99,8 @@ private:
     QLabel* status_;
     TChunkMapView* map_;
     QPlainTextEdit* summary_;
-    QComboBox* kinds_;
-    QTreeView* tree_;
     QSplitter* split_;
-    TProblemTreeModel* problems_;
-    TProblemFilter* filter_;
+    TProblemPane* problems_;
     QTimer poll_;
     TRememberedPlace place_{QStringLiteral("RecordingWindow")};
     bool placed_ = false;

@@ -287,9 +287,8 @@ TEST_F(OverviewTest, TheTablesAnswerFirstThenEveryByteIsRead)
     bytes.insert(bytes.end(), pesless.begin(), pesless.end());
     bytes.insert(bytes.end(), cut.begin(), cut.end());
     stream_.emplace(bytes);
-    const std::vector<std::string> tableRows{"file-cut 1",   "  6 ",        "table-too-large 1",
-                                             "  3 ",         "zero-chunk 1", "  2 ",
-                                             "unknown-type 1", "  4 1"};
+    const std::vector<std::string> tableRows{"file-cut 1",   "  6 ", "table-too-large 1", "  3 ",
+                                             "zero-chunk 1", "  2 ", "unknown-type 1",    "  4 1"};
 
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "read to the end");
@@ -312,8 +311,8 @@ TEST_F(OverviewTest, TheTablesAnswerFirstThenEveryByteIsRead)
         overview.Walk(QString::fromStdString(stream_->Name()));
         {
             std::unique_lock lock(gate->Lock);
-            ASSERT_TRUE(gate->Changed.wait_for(lock, std::chrono::seconds(30),
-                                               [&] { return gate->Held; }));
+            ASSERT_TRUE(
+                gate->Changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->Held; }));
         }
         overview.Poll();
         EXPECT_TRUE(overview.Walking());
@@ -321,8 +320,9 @@ TEST_F(OverviewTest, TheTablesAnswerFirstThenEveryByteIsRead)
                   "Damaged in its record tables: 4 problems of 4 kinds in 7 chunks");
         EXPECT_EQ(Rows(overview.ProblemView()), tableRows);
         EXPECT_EQ(overview.MapView().FullyRead(), std::optional<std::int64_t>(0));
-        EXPECT_TRUE(overview.MapView().DescribeAt(overview.MapView().width() / 2).contains(
-            "Only the record tables are read so far"));
+        EXPECT_TRUE(overview.MapView()
+                        .DescribeAt(overview.MapView().width() / 2)
+                        .contains("Only the record tables are read so far"));
         EXPECT_TRUE(overview.StatusText().contains("every byte is being read"))
             << overview.StatusText().toStdString();
         EXPECT_TRUE(overview.SummaryText().contains("the record tables alone"))
