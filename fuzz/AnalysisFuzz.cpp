@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace ravelin;
@@ -299,7 +301,11 @@ TWalked Walk(const fuzz::TFramedStream& stream, bool pipe, const fuzz::TAnalysis
     observers.Add(tables);
     const TRecordingWalk walk = WalkRecording(
         {file.Name(), -1, frame.OffsetText, frame.Count, reads}, observers, &progress);
-    Require(walk.End.TablesOnly == (reads == TWalkReads::Tables && !pipe));
+    // A file that says it is empty is read as a stream (some that say so hold
+    // data): only a file of some length is read at positions.
+    struct stat status {};
+    const bool sized = !pipe && ::stat(file.Name().c_str(), &status) == 0 && status.st_size > 0;
+    Require(walk.End.TablesOnly == (reads == TWalkReads::Tables && sized));
     Require(walk.OpenError == 0);
     const std::int64_t walked = walk.End.Chunks;
     Require(walked == checker.Chunks && (!frame.Count || walked <= *frame.Count));

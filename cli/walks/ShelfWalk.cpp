@@ -169,8 +169,10 @@ TFileWalk TShelfWalk::WalkFile(const TRecording& file, std::size_t job, TOutputB
                                Options.Quick ? TWalkReads::Tables : TWalkReads::Whole};
     const TRecordingWalk recording = WalkRecording(request, observers, &progress);
     walk.Verdict = JudgeRecording(recording);
-    // A pipe cannot skip: a quick walk reads it whole, and says so.
-    if (Options.Quick && recording.OpenError == 0 && !recording.End.TablesOnly)
+    // A pipe cannot skip: a quick walk reads it whole, and says so, unless
+    // there was nothing to read (an empty file, or empty input).
+    if (Options.Quick && recording.OpenError == 0 && !recording.End.TablesOnly &&
+        recording.End.Chunks > 0)
         messages.Say(QuoteName(file.Name) +
                      ": read whole: --quick skips only in a file read at positions, not a pipe");
     if (walk.Verdict.Kind == TVerdictKind::NotOpened) {

@@ -35,6 +35,8 @@ TEST(Quick, ChecksAShelfFromItsTables)
     std::fill_n(damaged.begin() + std::ptrdiff_t{2} * 131'072, 131'072, 0);
     const TTempFile soundFile(sound, "sound.ty");
     const TTempFile damagedFile(damaged, "damaged.ty");
+    // Nothing to skip in it: no word of reading it whole.
+    const TTempFile emptyFile({}, "empty.ty");
     const std::string fifo = (soundFile.Path().parent_path() / "live.ty").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
@@ -43,15 +45,17 @@ TEST(Quick, ChecksAShelfFromItsTables)
             .write(reinterpret_cast<const char*>(sound.data()),
                    static_cast<std::streamsize>(sound.size()));
     });
-    const TResult check =
-        Dump({"--check", "--quick", "--jobs", "1", soundFile.Name(), damagedFile.Name(), fifo});
+    const TResult check = Dump({"--check", "--quick", "--jobs", "1", soundFile.Name(),
+                                damagedFile.Name(), emptyFile.Name(), fifo});
     writer.join();
     EXPECT_EQ(check.ExitCode, 3) << check.Err;
     EXPECT_EQ(check.Out,
               soundFile.Name() + ": sound in its record tables (the payloads were not read)\n" +
                   damagedFile.Name() +
                   ": chunk 2 (file offset 262144): zero-chunk: all 131072 bytes are zero\n" +
-                  damagedFile.Name() + ": 1 problem\n" + fifo + ": sound\n");
+                  damagedFile.Name() + ": 1 problem\n" + emptyFile.Name() +
+                  ": chunk 0 (file offset 0): stream-empty: the stream holds no byte\n" +
+                  emptyFile.Name() + ": empty: the stream holds no byte\n" + fifo + ": sound\n");
     EXPECT_EQ(check.Err, "ravelin-dump: " + fifo +
                              ": read whole: --quick skips only in a file read at positions, not a "
                              "pipe\n");
