@@ -229,7 +229,12 @@ TFill TPositionedSource::TakeFirstPage(std::int64_t index, std::int64_t wanted,
         DrainTables();
         queued_ = index;
     }
-    QueueTables(index + static_cast<std::int64_t>(pages_.size()));
+    // Refilled once half the pages are taken, so that one system call hands
+    // the kernel many reads: of a file in the page cache, each takes less
+    // time than the call.
+    const auto depth = static_cast<std::int64_t>(pages_.size());
+    if (queued_ - index <= depth / 2)
+        QueueTables(index + depth);
     TTablePage& page = pages_[static_cast<std::size_t>(index) % pages_.size()];
     if (page.Index != index || page.Length < into.size())
         return ReadStream(wanted, into);
