@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ravelin {
@@ -108,7 +109,9 @@ void TSequentialSource::Begin()
 
 // A device that seeks (a disk, /dev/zero) skips at once; a pipe skips by
 // reading, into a scratch buffer, so the run's buffer keeps what it held,
-// and so does an archive, whose parts' data is the stream.
+// and so does an archive, whose parts' data is the stream. So does a regular
+// file read as a stream, one that says it is empty: a seek past its end
+// succeeds, and would pass for chunks it holds.
 void TSequentialSource::SkipOffset()
 {
     std::int64_t left = StartOffset();
@@ -117,7 +120,9 @@ void TSequentialSource::SkipOffset()
         const std::int64_t taken = std::min(left, held);
         pendingAt_ += static_cast<std::size_t>(taken);
         left -= taken;
-        if (left > 0 && ::lseek(fd_.Get(), static_cast<off_t>(left), SEEK_CUR) >= 0)
+        struct stat status {};
+        const bool regular = ::fstat(fd_.Get(), &status) == 0 && S_ISREG(status.st_mode);
+        if (left > 0 && !regular && ::lseek(fd_.Get(), static_cast<off_t>(left), SEEK_CUR) >= 0)
             left = 0;
     }
     const auto scratch = left > 0 ? std::make_unique<TChunkBuffer>() : nullptr;

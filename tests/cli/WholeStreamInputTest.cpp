@@ -202,6 +202,20 @@ TEST(WholeStreamInput, EmptyClosedAndEndlessInputs)
          R"("other":{"records":0},"types":[],"problems":{"stream-empty":1}})"
          "\n",
          ""},
+        // A regular file that says it is empty is read as a pipe is: with an
+        // offset too, it is empty, not chunks a seek passed over.
+        {"an empty pipe, checked from an offset",
+         {"-o", "2", "--check", "-"},
+         ": |",
+         3,
+         "chunk 2 (file offset 262144): stream-empty: the stream holds no byte\n",
+         ""},
+        {"an empty file, checked from an offset",
+         {"-o", "2", "--check", "-"},
+         "empty=$(mktemp) && exec <\"$empty\" && rm \"$empty\" &&",
+         3,
+         "chunk 2 (file offset 262144): stream-empty: the stream holds no byte\n",
+         ""},
         {"an offset past the end of a pipe, checked",
          {"-o", "5", "--check", "-"},
          "head -c 300000 /dev/zero |",
