@@ -11,6 +11,7 @@
 #include "analysis/StreamSummary.h"
 #include "analysis/Verdict.h"
 #include "base/IntegerText.h"
+#include "stream/StreamSource.h"
 #include "stream/TarArchive.h"
 
 #include <algorithm>
@@ -304,8 +305,9 @@ TWalked Walk(const fuzz::TFramedStream& stream, bool pipe, const fuzz::TAnalysis
     // A file that says it is empty is read as a stream (some that say so hold
     // data): only a file of some length is read at positions.
     struct stat status {};
-    const bool sized = !pipe && ::stat(file.Name().c_str(), &status) == 0 && status.st_size > 0;
-    Require(walk.End.TablesOnly == (reads == TWalkReads::Tables && sized));
+    const bool positioned = !pipe && ::stat(file.Name().c_str(), &status) == 0 &&
+                            ReadAtPositions(S_ISREG(status.st_mode), status.st_size);
+    Require(walk.End.TablesOnly == (reads == TWalkReads::Tables && positioned));
     Require(walk.OpenError == 0);
     const std::int64_t walked = walk.End.Chunks;
     Require(walked == checker.Chunks && (!frame.Count || walked <= *frame.Count));

@@ -120,6 +120,11 @@ int main(int argc, char** argv)
     for (const auto& [name, header] : displayModes)
         written &= Write(out / "display_run" / (name + ".ty"), Seed(header, realistic));
     written &= Write(out / "analysis" / "realistic-pipe.ty", Seed(walkPipe, realistic));
+    // An empty stream from chunk 2 on, through a pipe and from a file: a file
+    // that says it is empty is read as its pipe is.
+    constexpr std::array<std::uint8_t, fuzz::AnalysisHeaderSize> emptyFromOffset{0xF7};
+    written &= Write(out / "analysis" / "empty-from-offset-pipe.ty",
+                     Seed(emptyFromOffset, std::span<const std::uint8_t>()));
     // The generations whose counts and PES headers the walk reads otherwise.
     const std::vector<std::pair<std::string, std::function<void(TStreamOptions&)>>> generations{
         {"eight-bit-counts", [](TStreamOptions& o) { o.EightBitCounts = true; }},

@@ -46,9 +46,7 @@ TOpenedSource Take(TFileDescriptor fd, int openError, TSourceWait* wait)
     // Only pipes, FIFOs and devices are waited on by the source itself.
     if (fd.Owned() && wait && S_ISREG(status.st_mode))
         ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
-    // Some files say they are empty and still hold data (/proc/self/maps,
-    // some FUSE files): they are read as a stream, to their real end.
-    if (!S_ISREG(status.st_mode) || status.st_size == 0)
+    if (!ReadAtPositions(S_ISREG(status.st_mode), status.st_size))
         return {std::make_unique<TSequentialSource>(std::move(fd), wait)};
     // A descriptor handed over may stand anywhere in its file; one the
     // source opened stands at 0.

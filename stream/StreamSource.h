@@ -168,4 +168,14 @@ TOpenedSource OpenStreamSource(std::string_view fileName, TSourceWait* wait);
 // where the descriptor stands.
 TOpenedSource AdoptStreamSource(int fd, TSourceWait* wait);
 
+// Whether a file of this mode and size opens to be read at positions (any
+// chunk, in any order, its record tables alone) rather than in turn, as a
+// stream: a regular file that says it holds bytes. Some that say they are
+// empty still hold data (/proc/self/maps, some FUSE files), read to their
+// real end as a stream.
+constexpr bool ReadAtPositions(bool regular, std::int64_t size) noexcept
+{
+    return regular && size > 0;
+}
+
 } // namespace ravelin
