@@ -165,8 +165,8 @@ void TRecordingWindow::Walk(const QString& fileName)
     progress_->setFormat(QString());
     progress_->show();
     cancel_->setEnabled(true);
-    walk_ =
-        std::make_unique<TOverviewWalk>(QFile::encodeName(fileName).toStdString(), betweenPasses_);
+    walk_ = std::make_unique<TOverviewWalk>(QFile::encodeName(fileName).toStdString(),
+                                            beforeEveryByte_);
     poll_.start();
 }
 
@@ -195,8 +195,8 @@ void TRecordingWindow::Poll()
                                              "writer to send more")
                                   .arg(now.Done));
     } else {
-        const QString chunk =
-            tablesCounts_ ? QStringLiteral("Every byte: chunk %1") : QStringLiteral("Chunk %1");
+        const QString chunk = walk_->ReadingEveryByte() ? QStringLiteral("Every byte: chunk %1")
+                                                        : QStringLiteral("Chunk %1");
         if (now.Held && *now.Held > 0) {
             progress_->setRange(0, Clamped(*now.Held));
             progress_->setValue(Clamped(now.Done));

@@ -29,12 +29,12 @@ class TOverviewWalk;
 // The Recording window: the whole recording named in the main window's file
 // field at a glance, its verdict first, then its problems grouped by kind,
 // its map and its summary, all filling in while the walk goes on. The
-// record tables answer first; then every byte is read, the map washed out
-// where it is not read yet, and the verdict, PTS and PES checks of the
-// whole file take the tables' place. The walks run on a thread of their
-// own, so the main window stays usable; their progress and Cancel are in
-// this window (a Cancel while every byte is read keeps the tables'
-// verdict), and F5 walks again. Neither F5 nor closing the window waits for
+// record tables answer first, while every byte is read beside them: the map
+// washed out where it is not read yet, then the verdict, PTS and PES checks
+// of the whole file take the tables' place. The walks run on threads of
+// their own, so the main window stays usable; their progress and Cancel are
+// in this window (a Cancel after the tables' answer keeps their verdict),
+// and F5 walks again. Neither F5 nor closing the window waits for
 // a walk: the old one is cancelled and left to end by itself.
 class TRecordingWindow final : public QWidget {
     Q_OBJECT
@@ -52,8 +52,8 @@ public:
     void WaitForWalk();
     // Shows what the walk has found so far, as the window's timer does.
     void Poll();
-    // Called on the walk's thread between the tables and every byte (tests).
-    void SetBetweenPasses(std::function<void()> call) { betweenPasses_ = std::move(call); }
+    // Called on the thread of the walk of every byte before it begins (tests).
+    void SetBeforeEveryByte(std::function<void()> call) { beforeEveryByte_ = std::move(call); }
 
     const QString& FileName() const noexcept { return fileName_; }
     QString HeadlineText() const;
@@ -109,7 +109,7 @@ private:
     // The tables' overview is shown and every byte is being read: their
     // counts by kind, which the payloads' own kinds join.
     std::optional<std::array<std::int64_t, ProblemTable.size()>> tablesCounts_;
-    std::function<void()> betweenPasses_;
+    std::function<void()> beforeEveryByte_;
     std::unique_ptr<TOverviewWalk> walk_;
 };
 

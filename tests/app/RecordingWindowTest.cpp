@@ -292,29 +292,27 @@ TEST_F(OverviewTest, TheTablesAnswerFirstThenEveryByteIsRead)
 
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "read to the end");
-        // Holds the walk between the tables and every byte; shared, so that a
+        // Holds the walk of every byte before it begins; shared, so that a
         // walk left waiting by a failed assertion outlives nothing it uses.
         struct TGate {
             std::mutex Lock;
             std::condition_variable Changed;
-            bool Held = false;
             bool Released = false;
         };
         const auto gate = std::make_shared<TGate>();
         TRecordingWindow overview;
-        overview.SetBetweenPasses([gate] {
+        overview.SetBeforeEveryByte([gate] {
             std::unique_lock lock(gate->Lock);
-            gate->Held = true;
-            gate->Changed.notify_all();
             gate->Changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->Released; });
         });
         overview.Walk(QString::fromStdString(stream_->Name()));
-        {
-            std::unique_lock lock(gate->Lock);
-            ASSERT_TRUE(
-                gate->Changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->Held; }));
+        // Until the tables' answer shows, or 30 s have passed.
+        QElapsedTimer waited;
+        waited.start();
+        while (!overview.MapView().FullyRead() && waited.elapsed() < 30'000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            overview.Poll();
         }
-        overview.Poll();
         EXPECT_TRUE(overview.Walking());
         EXPECT_EQ(overview.HeadlineText(),
                   "Damaged in its record tables: 4 problems of 4 kinds in 7 chunks");
