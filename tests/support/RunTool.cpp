@@ -70,44 +70,75 @@ bool OthersMay(const std::filesystem::path& path, mode_t permission)
     }
 }
 
-// A copy of a program, under its own name, in a fresh temporary folder that
-// every user may pass: for a program whose own folders they cannot (a tree
-// under /root). Removed with the object.
-class TSharedCopy {
+// A fresh temporary folder that every user may pass, holding copies of
+// files they could not reach where they are (a tree under /root): the
+// program, under its own name, and the sanitizers' suppression files.
+// Removed with the object.
+class TSharedFolder {
 public:
-    explicit TSharedCopy(const std::string& program)
+    TSharedFolder()
     {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "ravelin-program-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot make a temporary folder");
         folder_ = pattern;
-        const auto everyoneRuns =
-            std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-            std::filesystem::perms::others_exec;
-        std::filesystem::permissions(folder_, everyoneRuns);
-        path_ = folder_ / std::filesystem::path(program).filename();
-        std::filesystem::copy_file(program, path_);
-        std::filesystem::permissions(path_, everyoneRuns);
-        if (!OthersMay(path_, S_IXOTH))
-            throw std::runtime_error("the temporary folder " + folder_.string() +
-                                     " is out of reach of other users");
+        std::filesystem::permissions(folder_, EveryoneRuns);
     }
-    TSharedCopy(const TSharedCopy&) = delete;
-    TSharedCopy& operator=(const TSharedCopy&) = delete;
-    ~TSharedCopy()
+    TSharedFolder(const TSharedFolder&) = delete;
+    TSharedFolder& operator=(const TSharedFolder&) = delete;
+    ~TSharedFolder()
     {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
 
-    std::string Path() const { return path_.string(); }
+    // The file itself where others may reach it (`permission`: S_IXOTH to
+    // run, S_IROTH to read), else a copy of it here.
+    std::string Share(const std::string& file, mode_t permission)
+    {
+        if (OthersMay(file, permission))
+            return file;
+        const std::filesystem::path copy = folder_ / std::filesystem::path(file).filename();
+        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(copy, EveryoneRuns);
+        if (!OthersMay(copy, permission))
+            throw std::runtime_error("the temporary folder " + folder_.string() +
+                                     " is out of reach of other users");
+        return copy.string();
+    }
 
 private:
+    static constexpr std::filesystem::perms EveryoneRuns =
+        std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+        std::filesystem::perms::others_exec;
+
     std::filesystem::path folder_;
-    std::filesystem::path path_;
 };
+
+// The sanitizers' options, each naming its suppression file where the
+// program run by another user can read it.
+std::vector<TEnv> SharedSanitizerOptions(TSharedFolder& shared)
+{
+    std::vector<TEnv> changes;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* value = std::getenv(name);
+        if (!value)
+            continue;
+        std::string options = value;
+        const std::string key = "suppressions=";
+        const std::size_t at = options.find(key);
+        if (at == std::string::npos || (at > 0 && options[at - 1] != ':'))
+            continue;
+        const std::size_t from = at + key.size();
+        const std::size_t end = std::min(options.find(':', from), options.size());
+        const std::string file = options.substr(from, end - from);
+        options.replace(from, end - from, shared.Share(file, S_IROTH));
+        changes.push_back({name, options});
+    }
+    return changes;
+}
 
 std::vector<std::string> Environment(const std::vector<TEnv>& changes)
 {
@@ -245,7 +276,8 @@ std::pair<TFd, TFd> Pipe()
 TResult RunTool(const std::string& program, const TRun& run)
 {
     std::vector<std::string> args{program};
-    std::optional<TSharedCopy> copy;
+    std::optional<TSharedFolder> shared;
+    std::vector<TEnv> changes = run.Env;
     if (run.User == TUser::Unprivileged) {
         if (const auto why = WhyNotUnprivileged())
             throw std::runtime_error("cannot run " + program + " unprivileged: " + *why);
@@ -253,14 +285,15 @@ TResult RunTool(const std::string& program, const TRun& run)
         // it no capability, drops the supplementary groups, and executes
         // the program in its own process, whose id the program keeps.
         if (::geteuid() == 0) {
-            if (!OthersMay(program, S_IXOTH))
-                copy.emplace(program);
+            shared.emplace();
+            for (TEnv& option : SharedSanitizerOptions(*shared))
+                changes.push_back(std::move(option));
             args = {*FindOnPath("setpriv"),
                     std::string("--reuid=") + UnprivilegedUser,
                     std::string("--regid=") + UnprivilegedGroup,
                     "--clear-groups",
                     "--",
-                    copy ? copy->Path() : program};
+                    shared->Share(program, S_IXOTH)};
         }
     }
     args.insert(args.end(), run.Args.begin(), run.Args.end());
@@ -303,7 +336,7 @@ TResult RunTool(const std::string& program, const TRun& run)
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = Environment(run.Env);
+    std::vector<std::string> env = Environment(changes);
     std::vector<char*> envp;
     envp.reserve(env.size() + 1);
     for (std::string& entry : env)
