@@ -205,10 +205,12 @@ void TRecordingWindow::Poll()
             progress_->setFormat(chunk.arg(now.Done));
         }
     }
-    // In the order the walk hands them over: a pass's last snapshot before
-    // its overview.
-    if (std::optional<TOverviewSnapshot> snapshot = walk_->TakeSnapshot())
-        Take(std::move(*snapshot));
+    // In the order the walk hands them over: the first walk's last snapshot
+    // before its overview. One left behind the tables' overview is older than
+    // it, and goes unshown.
+    if (!tablesCounts_)
+        if (std::optional<TOverviewSnapshot> snapshot = walk_->TakeSnapshot())
+            Take(std::move(*snapshot));
     if (std::optional<TRecordingOverview> tables = walk_->TakeTablesResult())
         PresentTables(std::move(*tables));
     if (tablesCounts_)
@@ -244,7 +246,7 @@ void TRecordingWindow::TakeEveryByte(TOverviewSnapshot snapshot)
     problems_->Add(std::move(snapshot.Problems), counts);
 }
 
-// The tables' answer, while every byte is read after it.
+// The tables' answer, while every byte is read beside them.
 void TRecordingWindow::PresentTables(TRecordingOverview overview)
 {
     const TVerdict& verdict = overview.Verdict;
@@ -278,8 +280,8 @@ void TRecordingWindow::Present(TRecordingOverview overview, std::optional<std::i
     summary_->setPlainText(
         LocalText(ravelin::SummaryText(overview.Walk.Summary, TSummaryOrder::ProblemsFirst)));
     // After the tables, the whole file's problems take their place: the same
-    // of the kinds the tables show, unless the file changed between the
-    // walks or a read failed. Cancelled, the tables' own stand alone.
+    // of the kinds the tables show, unless the file changed while it was
+    // walked or a read failed. Cancelled, the tables' own stand alone.
     if (tablesCounts_)
         problems_->Clear();
     tablesCounts_.reset();
