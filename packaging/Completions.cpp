@@ -153,7 +153,7 @@ std::string ZshText(std::string_view text)
 
 std::string Zsh(const TProgram& program)
 {
-    std::vector<std::string> specs;
+    std::vector<std::string> arguments;
     for (const TOptionSpec& option : program.Options) {
         std::string action;
         if (!option.Choices.empty())
@@ -173,25 +173,25 @@ std::string Zsh(const TProgram& program)
             exclusive += " --";
             exclusive += option.Long;
             exclusive += ")";
-            std::string spec = SingleQuoted(exclusive);
-            spec += "{";
-            spec += shortName;
-            spec += ",";
-            spec += longName;
-            spec += "}";
-            spec += SingleQuoted(describe);
-            specs.push_back(std::move(spec));
+            std::string argument = SingleQuoted(exclusive);
+            argument += "{";
+            argument += shortName;
+            argument += ",";
+            argument += longName;
+            argument += "}";
+            argument += SingleQuoted(describe);
+            arguments.push_back(std::move(argument));
         } else {
-            specs.push_back(SingleQuoted(longName + describe));
+            arguments.push_back(SingleQuoted(longName + describe));
         }
     }
     if (program.TakesFiles)
-        specs.emplace_back("'*:FILE:_files'");
+        arguments.emplace_back("'*:FILE:_files'");
     std::string text = "#compdef " + std::string(program.Name) + "\n# zsh completion for " +
                        std::string(program.Name) + ", made from its option table\n\n" +
                        "_arguments -s -S";
-    for (const std::string& spec : specs)
-        text += " \\\n  " + spec;
+    for (const std::string& argument : arguments)
+        text += " \\\n  " + argument;
     return text + "\n";
 }
 
