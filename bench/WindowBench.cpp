@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -33,7 +32,6 @@
 #include <QScrollBar>
 #include <QString>
 #include <QTextCursor>
-#include <QTimer>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -259,19 +257,8 @@ public:
         // A paste that long goes in in slices: what counts is the longest
         // the window went without handling its events, which a timer of
         // 5 ms sees.
-        double stillMs = 0;
-        QElapsedTimer sinceTick;
-        QTimer tick;
-        tick.setInterval(5);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            stillMs = std::max(stillMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
-        tick.start();
-        sinceTick.start();
-        const double paste = Keys(Qt::Key_V);
-        stillMs = std::max(stillMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-        tick.stop();
+        double paste = 0;
+        const double stillMs = bench::LongestStall([&] { paste = Keys(Qt::Key_V); }).first;
         std::printf("%-30s %7.0f ms\n", "Paste over the whole text", paste);
         Row("  the window still in it", stillMs, GoalFreezeMs);
         if (view_.document()->characterCount() < textBytes)

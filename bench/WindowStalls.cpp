@@ -50,26 +50,6 @@ public:
     void ShowBox(std::string_view, std::string_view, TBoxIcon, std::string_view) override {}
 };
 
-// The longest gap between the ticks of a 5 ms timer while `step` runs, and
-// how long the step took, in milliseconds.
-std::pair<double, double> LongestStall(const std::function<void()>& step)
-{
-    double stillMs = 0;
-    QElapsedTimer sinceTick, whole;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        stillMs = std::max(stillMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
-    tick.start();
-    sinceTick.start();
-    whole.start();
-    step();
-    stillMs = std::max(stillMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-    return {stillMs, static_cast<double>(whole.nsecsElapsed()) / 1e6};
-}
-
 // A FIFO whose writer sends `chunks` chunks, pausing before each after the
 // first.
 class TSlowFifo {
@@ -128,6 +108,26 @@ void Row(const char* what, std::pair<double, double> measured, bool goal)
 }
 
 } // namespace
+
+// The longest gap between the ticks of a 5 ms timer while `step` runs, and
+// how long the step took, in milliseconds.
+std::pair<double, double> LongestStall(const std::function<void()>& step)
+{
+    double stillMs = 0;
+    QElapsedTimer sinceTick, whole;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        stillMs = std::max(stillMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    tick.start();
+    sinceTick.start();
+    whole.start();
+    step();
+    stillMs = std::max(stillMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+    return {stillMs, static_cast<double>(whole.nsecsElapsed()) / 1e6};
+}
 
 void MeasureWindowStalls()
 {
