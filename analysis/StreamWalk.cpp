@@ -71,19 +71,23 @@ public:
     {
         std::int64_t cursor = FirstPayloadOffset(facts_.RecordCount);
         bool overrun = false;
+        // One record's facts, refilled for each: a table holds thousands,
+        // and building each afresh costs more than judging it.
+        TRecordFacts record;
+        record.ChunkNumber = facts_.Number;
+        record.ChunkFileOffset = facts_.FileOffset;
         for (std::size_t index = 0; index < facts_.Records; ++index) {
-            TRecordFacts record;
-            record.ChunkNumber = facts_.Number;
-            record.ChunkFileOffset = facts_.FileOffset;
             record.Index = index;
             record.HeaderOffset = place_.HeaderOffset(index);
-            record.Header = DecodeRecordHeader(chunk_, index);
+            DecodeRecordHeader(chunk_, index, record.Header);
             record.Cursor = cursor;
             record.TimestampNs = RecordTimestamp(record.Header);
             const bool media = IsAudioOrVideo(record.Header.Type);
-            if (media && payloads_)
-                record.Pts = RecordPts(
-                    record.Header, Delivered(cursor, PesStartSearch - 1 + PesHeaderWithPtsBytes));
+            record.Pts =
+                media && payloads_
+                    ? RecordPts(record.Header,
+                                Delivered(cursor, PesStartSearch - 1 + PesHeaderWithPtsBytes))
+                    : std::nullopt;
             observer_.RecordFound(record);
 
             if (media && !overrun &&

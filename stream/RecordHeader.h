@@ -3,9 +3,13 @@
 #include "stream/Chunk.h"
 #include "stream/RecordTypes.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace ravelin {
 
@@ -56,14 +60,38 @@ constexpr std::uint32_t PayloadBytes(const TRecordHeader& header) noexcept
 // Bytes 8-15, big-endian: nanoseconds.
 constexpr std::uint64_t RecordTimestamp(const TRecordHeader& header) noexcept
 {
-    std::uint64_t timestamp = 0;
-    for (std::size_t i = 8; i < RecordHeaderSize; ++i)
-        timestamp = timestamp << 8 | header.Raw[i];
-    return timestamp;
+    // One load and a byte swap: a walk takes the timestamp of every record.
+    std::array<std::uint8_t, 8> bytes{};
+    std::copy_n(header.Raw.begin() + 8, bytes.size(), bytes.begin());
+    const auto word = std::bit_cast<std::uint64_t>(bytes);
+    static_assert(std::endian::native == std::endian::little ||
+                  std::endian::native == std::endian::big);
+    return std::endian::native == std::endian::big ? word : __builtin_bswap64(word);
 }
 
-// Decodes the header at chunk offset 4 + 16 * index; index < MaxRecordCount.
-TRecordHeader DecodeRecordHeader(const TChunk& chunk, std::size_t index) noexcept;
+// Decodes the header at chunk offset 4 + 16 * index into `header`; index <
+// MaxRecordCount. Inline and in place: a walk decodes every header of every
+// table, and a header built elsewhere and copied in is read back from
+// memory before its stores have landed, which stalls the loop.
+inline void DecodeRecordHeader(const TChunk& chunk, std::size_t index,
+                               TRecordHeader& header) noexcept
+{
+    assert(index < MaxRecordCount);
+    const std::uint8_t* raw = chunk.data() + RecordHeaderOffset(index);
+    std::memcpy(header.Raw.data(), raw, RecordHeaderSize);
+    header.Size = (std::uint32_t{raw[0]} << 12)   // size bits 19-12
+                  | (std::uint32_t{raw[1]} << 4)  // size bits 11-4
+                  | (std::uint32_t{raw[2]} >> 4); // size bits 3-0
+    header.Subtype = raw[2] & 0x0F;
+    header.Type = raw[3];
+}
+
+inline TRecordHeader DecodeRecordHeader(const TChunk& chunk, std::size_t index) noexcept
+{
+    TRecordHeader header;
+    DecodeRecordHeader(chunk, index, header);
+    return header;
+}
 
 // The header that decodes as this size, subtype and type, with bytes 4-7
 // zero and the timestamp in bytes 8-15. Only the 20 bits of a size and the 4
