@@ -32,6 +32,7 @@ public:
     {
         ++counts_[static_cast<std::size_t>(problem.Kind)];
     }
+    bool TakesRecords() const noexcept override { return false; }
 
     void PublishWhenDue()
     {

@@ -27,6 +27,7 @@ public:
     explicit TProblemList(std::size_t limit = DefaultLimit) : limit_(limit) {}
 
     void ProblemFound(const TProblem& problem) override;
+    bool TakesRecords() const noexcept override { return false; }
 
     std::vector<TProblem>& Kept() noexcept { return kept_; }
 

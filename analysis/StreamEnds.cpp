@@ -24,6 +24,7 @@ public:
         if (!FirstMedia && !chunk.Master && !chunk.Fragments && chunk.Records > 0)
             FirstMedia = chunk.Number;
     }
+    bool TakesRecords() const noexcept override { return false; }
 
     std::optional<std::int64_t> FirstMedia;
 };

@@ -29,6 +29,7 @@ public:
     }
 
     void ProblemFound(const TProblem& problem) override;
+    bool TakesRecords() const noexcept override { return false; }
     // The one line for a stream of the Series 3 layout, at its master chunk:
     //
     //   chunk 0 (file offset 0): the Series 3 layout: its chunks hold

@@ -83,6 +83,7 @@ class TProblemPacing final : public TStreamObserver {
 public:
     explicit TProblemPacing(TOutputBuffer& out) : out_(out) {}
     void ProblemFound(const TProblem&) override { out_.Flush(); }
+    bool TakesRecords() const noexcept override { return false; }
 
 private:
     TOutputBuffer& out_;

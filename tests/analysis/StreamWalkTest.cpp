@@ -370,6 +370,43 @@ TEST(StreamWalk, RecordFacts)
                              "file-cut: the stream ends after 121 of the chunk's 131072 bytes"});
 }
 
+// Observers that ignore records are not handed them, and a list of observers
+// asks again at each chunk which of its own take them: one that gains a
+// record taker after it was added to another list still passes the records
+// on, and every observer sees every chunk and problem.
+TEST(StreamWalk, EveryObserverSeesTheWholeWalk)
+{
+    class TProblemsOnly final : public TStreamObserver {
+    public:
+        void ChunkFound(const TChunkFacts&) override { ++Chunks; }
+        void RecordFound(const TRecordFacts&) override { ++Records; }
+        void ProblemFound(const TProblem&) override { ++Problems; }
+        bool TakesRecords() const noexcept override { return false; }
+        int Chunks = 0, Records = 0, Problems = 0;
+    };
+    const TBytes bytes =
+        TChunkBuilder().Record(16, 3, AudioType).Record(8, 0, 0x07).Payload(Pes(0xC0)).Bytes();
+    auto chunk = std::make_unique<TChunk>();
+    std::copy(bytes.begin(), bytes.end(), chunk->begin());
+
+    TProblemsOnly problemsOnly;
+    TFound late;
+    TStreamObservers inner;
+    inner.Add(problemsOnly);
+    TStreamObservers outer;
+    outer.Add(inner);
+    EXPECT_FALSE(outer.TakesRecords());
+    inner.Add(late);
+    AnalyseChunk(*chunk, 1, ChunkSize, outer);
+
+    EXPECT_EQ(late.Chunks.size(), 1u);
+    EXPECT_EQ(late.Records.size(), 2u);
+    EXPECT_EQ(late.Texts, std::vector<std::string>{"unknown-type@1: type 0x07" + NotKnown});
+    EXPECT_EQ(problemsOnly.Chunks, 1);
+    EXPECT_EQ(problemsOnly.Records, 0);
+    EXPECT_EQ(problemsOnly.Problems, 1);
+}
+
 TFound Walk(const TBytes& stream, const std::string& offset = "0",
             std::optional<std::int64_t> count = std::nullopt, std::int64_t* walked = nullptr)
 {
