@@ -20,8 +20,7 @@ TRecordingWalk WalkRecording(const TWalkRequest& request, TStreamObserver& obser
     TRunStream& stream = *opened.Stream;
     // It converted as the stream started.
     walk.FirstChunk = std::max<std::int64_t>(0, StrToInt(request.OffsetText));
-    if (request.TableReads)
-        stream.SetTableReads(request.TableReads->first, request.TableReads->second);
+    stream.SetTableReads(request.TableDepth, request.TableFetch);
     TSummaryCollector summary;
     TStreamObservers observers;
     observers.Add(summary);

@@ -4,11 +4,11 @@
 #include "analysis/StreamSummary.h"
 #include "analysis/StreamWalk.h"
 #include "interfaces/RunProgress.h"
+#include "stream/PageFetch.h"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 namespace ravelin {
 
@@ -23,9 +23,11 @@ struct TWalkRequest {
     // Every byte, or the record tables alone where the file can be read at
     // positions (a quick walk).
     TWalkReads Reads = TWalkReads::Whole;
-    // For a quick walk, how its reads are kept in flight, where not as the
-    // tools keep them (benchmarks).
-    std::optional<std::pair<std::size_t, TFetchKind>> TableReads = std::nullopt;
+    // For a quick walk, how many of its reads are kept in flight, and by
+    // what means; where several walk at once, TableReadDepth and
+    // TableFetchKind give each its share.
+    std::size_t TableDepth = TableReadsInFlight;
+    TFetchKind TableFetch = TFetchKind::Uring;
 };
 
 // What a walk over a recording found, beside what its observer was told:

@@ -2,7 +2,7 @@
 // walks FILEs' record tables on JOBS threads, a file each at a time, each
 // walk with DEPTH chunks' first pages in flight by FETCH, and prints the
 // problems found (so that nothing is optimised away). FETCH is uring,
-// threads or inturn; `whole` walks every byte instead, as --check does.
+// polled, threads or inturn; `whole` walks every byte instead, as --check does.
 //
 //   ravelin-quick-bench FETCH DEPTH JOBS FILE...
 #include "analysis/RecordingWalk.h"
@@ -32,8 +32,9 @@ public:
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fputs("usage: ravelin-quick-bench uring|threads|inturn|whole DEPTH JOBS FILE...\n",
-                   stderr);
+        std::fputs(
+            "usage: ravelin-quick-bench uring|polled|threads|inturn|whole DEPTH JOBS FILE...\n",
+            stderr);
         return 2;
     }
     const std::string_view fetch = argv[1];
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     const auto jobs = static_cast<std::size_t>(std::max(1, std::atoi(argv[3])));
     const std::vector<std::string> files(argv + 4, argv + argc);
     const TFetchKind kind = fetch == "uring"     ? TFetchKind::Uring
+                            : fetch == "polled"  ? TFetchKind::UringPolled
                             : fetch == "threads" ? TFetchKind::Threads
                                                  : TFetchKind::InTurn;
     const TWalkReads reads = fetch == "whole" ? TWalkReads::Whole : TWalkReads::Tables;
@@ -51,7 +53,8 @@ int main(int argc, char** argv)
         for (std::size_t i = next++; i < files.size(); i = next++) {
             TCounted counted;
             TWalkRequest request{files[i], -1, "0", std::nullopt, reads};
-            request.TableReads = std::pair(depth, kind);
+            request.TableDepth = depth;
+            request.TableFetch = kind;
             WalkRecording(request, counted, nullptr);
             problems += counted.Problems;
         }

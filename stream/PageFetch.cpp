@@ -116,10 +116,21 @@ private:
 class TUringFetch final : public TPageFetch {
 public:
     TUringFetch(int fd, std::size_t depth) : fd_(fd), slots_(depth) {}
-    // False where the kernel will not give a ring.
-    bool Begin()
+    // False where the kernel will not give a ring. Polled: the ring's own
+    // kernel thread takes each request as it is queued, and the copy of a
+    // cached page is made there, beside the walk's judging, rather than in
+    // the walk's system call.
+    bool Begin(bool polled)
     {
-        ready_ = ::io_uring_queue_init(static_cast<unsigned>(slots_.size()), &ring_, 0) == 0;
+        io_uring_params params{};
+        if (polled) {
+            params.flags = IORING_SETUP_SQPOLL;
+            // How long it waits for the next request before it sleeps, to be
+            // woken by a system call: longer than a walk takes over a table.
+            params.sq_thread_idle = 2; // ms
+        }
+        ready_ = ::io_uring_queue_init_params(static_cast<unsigned>(slots_.size()), &ring_,
+                                              &params) == 0;
         return ready_;
     }
     ~TUringFetch() override
@@ -204,6 +215,12 @@ private:
 
 } // namespace
 
+TFetchKind TableFetchKind(std::size_t walks) noexcept
+{
+    return walks <= 1 && std::thread::hardware_concurrency() > 1 ? TFetchKind::UringPolled
+                                                                 : TFetchKind::Uring;
+}
+
 TFetched ReadFully(int fd, std::int64_t fileOffset, std::span<std::uint8_t> into) noexcept
 {
     std::size_t done = 0;
@@ -225,9 +242,15 @@ TFetched ReadFully(int fd, std::int64_t fileOffset, std::span<std::uint8_t> into
 std::unique_ptr<TPageFetch> MakePageFetch(int fd, std::size_t depth, TFetchKind kind)
 {
     depth = std::max<std::size_t>(depth, 1);
+    if (kind == TFetchKind::UringPolled) {
+        auto uring = std::make_unique<TUringFetch>(fd, depth);
+        if (uring->Begin(true))
+            return uring;
+        kind = TFetchKind::Uring;
+    }
     if (kind == TFetchKind::Uring) {
         auto uring = std::make_unique<TUringFetch>(fd, depth);
-        if (uring->Begin())
+        if (uring->Begin(false))
             return uring;
         kind = TFetchKind::Threads;
     }

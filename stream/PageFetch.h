@@ -33,14 +33,38 @@ public:
     virtual TFetched Finish(std::size_t slot) = 0;
 };
 
-// How the requests are kept in flight: the kernel's io_uring (liburing), a
-// few threads each making one pread at a time, or none, one pread after the
-// other when finished.
-enum class TFetchKind : std::uint8_t { Uring, Threads, InTurn };
+// How the requests are kept in flight: the kernel's io_uring (liburing),
+// handed over by the caller's system calls or taken by a kernel thread of
+// the ring's own as they are queued (polled); a few threads each making one
+// pread at a time; or none, one pread after the other when finished.
+enum class TFetchKind : std::uint8_t { Uring, UringPolled, Threads, InTurn };
+
+// Table reads in flight, in all, that keep a disk busiest: cold, on a
+// virtio disk, one walk of 4 GiB with 64 took 0.31 s against 0.37 with 32,
+// and eight walks at once of 8 each 0.26 s against 0.41 with 32 each, many
+// more than the device serves side by side only waiting in its queue.
+inline constexpr std::size_t TableReadsInFlight = 64;
+
+// Each of `walks` quick walks at once keeps its share of them in flight, and
+// a few however many walk.
+constexpr std::size_t TableReadDepth(std::size_t walks) noexcept
+{
+    constexpr std::size_t Fewest = 4;
+    const std::size_t share = TableReadsInFlight / (walks == 0 ? 1 : walks);
+    return share < Fewest ? Fewest : share;
+}
+
+// The means for each of `walks` quick walks at once. A walk alone has cores
+// to spare, and its reads polled take the page cache's copies off its own
+// thread: warm, 4 GiB in 0.075 s against 0.090. Walks side by side already
+// fill the cores, and a polling thread each only takes them from the
+// walks: eight at once took 0.052 s against 0.038.
+TFetchKind TableFetchKind(std::size_t walks) noexcept;
 
 // A fetch from the open file fd (which outlives it) with up to `depth`
 // requests in flight. Where io_uring is not to be had (an old kernel, a
-// sandbox that forbids it), Uring falls back to Threads.
+// sandbox that forbids it), UringPolled falls back to Uring, and Uring to
+// Threads.
 std::unique_ptr<TPageFetch> MakePageFetch(int fd, std::size_t depth, TFetchKind kind);
 
 // Reads from fileOffset on into `into` as far as the file goes, again where

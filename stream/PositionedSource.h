@@ -94,7 +94,7 @@ private:
     // 64 in flight: from a cold virtio disk, a 4 GiB recording's tables
     // came in 0.072 times cat's time, against 0.085 with 32 and 0.20 with 4;
     // warm, 64 and 32 are alike (bench/quick). Each walk holds 256 KiB.
-    std::size_t tableDepth_ = 64;
+    std::size_t tableDepth_ = TableReadsInFlight;
     TFetchKind tableFetch_ = TFetchKind::Uring;
     std::vector<TTablePage> pages_;
     // Declared after the pages it reads into, so that it goes first.

@@ -100,8 +100,9 @@ bool FiguresSuffice(const TVerdict& verdict) noexcept
 struct TShelfWalk {
     const TDumpOptions& Options;
     std::optional<std::int64_t> Count;
-    bool Shelf; // more than one stream: lines and objects name their file
-    bool Paced; // standard output is a terminal
+    bool Shelf;       // more than one stream: lines and objects name their file
+    bool Paced;       // standard output is a terminal
+    std::size_t Jobs; // files walked at once
     TOrderedOutput& Output;
     TStatusLine& Status;
 
@@ -165,9 +166,13 @@ TFileWalk TShelfWalk::WalkFile(const TRecording& file, std::size_t job, TOutputB
         observers.Add(check);
     if (Options.Check && Paced)
         observers.Add(pacing);
-    const TWalkRequest request{file.Name, file.Name == "-" ? STDIN_FILENO : -1,
-                               Options.Settings.OffsetText, Count,
-                               Options.Quick ? TWalkReads::Tables : TWalkReads::Whole};
+    TWalkRequest request{file.Name, file.Name == "-" ? STDIN_FILENO : -1,
+                         Options.Settings.OffsetText, Count,
+                         Options.Quick ? TWalkReads::Tables : TWalkReads::Whole};
+    // The files walked at once share the reads the disk serves best, and
+    // the cores.
+    request.TableDepth = TableReadDepth(Jobs);
+    request.TableFetch = TableFetchKind(Jobs);
     const TRecordingWalk recording = WalkRecording(request, observers, &progress);
     walk.Verdict = JudgeRecording(recording);
     // A pipe cannot skip: a quick walk reads it whole, and says so, unless
@@ -256,7 +261,7 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
                        StopAsked, shelf ? static_cast<std::int64_t>(files.size()) : 0,
                        TotalBytes(files), jobs);
     TOrderedOutput output(outFd, status, StopAsked, KeptBudget);
-    const TShelfWalk walk{options, count, shelf, ::isatty(outFd) == 1, output, status};
+    const TShelfWalk walk{options, count, shelf, ::isatty(outFd) == 1, jobs, output, status};
 
     // None for a file not walked: a stop or a failed write came first.
     std::vector<std::optional<TFileWalk>> walks(files.size());

@@ -66,11 +66,14 @@ struct TWalked {
     TRecordingWalk Walk;
 };
 
-TWalked Walked(const TTempFile& file, TWalkReads reads, const std::string& offset = "0")
+TWalked Walked(const TTempFile& file, TWalkReads reads, const std::string& offset = "0",
+               TFetchKind fetch = TFetchKind::Uring)
 {
     TWalked walked{TTold(reads == TWalkReads::Tables), {}};
-    walked.Walk =
-        WalkRecording({file.Name(), -1, offset, std::nullopt, reads}, walked.Told, nullptr);
+    const std::string name = file.Name();
+    TWalkRequest request{name, -1, offset, std::nullopt, reads};
+    request.TableFetch = fetch;
+    walked.Walk = WalkRecording(request, walked.Told, nullptr);
     return walked;
 }
 
@@ -127,6 +130,13 @@ TEST(QuickWalk, TellsWhatTheTablesShowAsTheFullWalkDoes)
             SCOPED_TRACE(name + ", " + form);
             const TTempFile file(bytes, fileName);
             const TWalked full = Walked(file, TWalkReads::Whole);
+            // Every means of keeping the reads in flight reads the same.
+            for (const TFetchKind fetch :
+                 {TFetchKind::UringPolled, TFetchKind::Threads, TFetchKind::InTurn}) {
+                const TWalked other = Walked(file, TWalkReads::Tables, "0", fetch);
+                EXPECT_EQ(other.Told.Problems, full.Told.Problems);
+                EXPECT_EQ(other.Told.Records, full.Told.Records);
+            }
             const TWalked quick = Walked(file, TWalkReads::Tables);
             EXPECT_TRUE(quick.Walk.End.TablesOnly);
             EXPECT_FALSE(full.Walk.End.TablesOnly);
