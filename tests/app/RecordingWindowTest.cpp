@@ -9,6 +9,7 @@
 #include "Form1.h"
 
 #include "DamagedRecording.h"
+#include "tests/support/StallingWriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -235,14 +236,7 @@ TEST_F(OverviewTest, TheFirstProblemsCanBeChosenBeforeTheWalkEnds)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::vector<std::uint8_t> bytes = DamagedRecording();
     bytes.resize(5 * ChunkSize); // whole chunks: the walk waits for a sixth
-    std::atomic<bool> release = false;
-    std::thread writer([&] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        for (int waited = 0; !release && waited < 30'000; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ::close(fd);
-    });
+    TStallingWriter writer(fifo.string(), bytes);
     TRecordingWindow overview;
     std::optional<std::pair<qint64, std::optional<std::size_t>>> chosen;
     QObject::connect(&overview, &TRecordingWindow::ProblemChosen,
@@ -265,8 +259,7 @@ TEST_F(OverviewTest, TheFirstProblemsCanBeChosenBeforeTheWalkEnds)
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->first, 4);
     EXPECT_EQ(chosen->second, std::optional<std::size_t>(1));
-    release = true;
-    writer.join();
+    writer.Release();
     overview.WaitForWalk();
     EXPECT_EQ(overview.HeadlineText(), "Damaged: 3 problems of 3 kinds in 5 chunks");
 }

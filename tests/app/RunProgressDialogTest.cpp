@@ -10,6 +10,7 @@
 #include "tests/support/ChunkBuilder.h"
 #include "tests/support/ExampleChunk.h"
 #include "tests/support/LateWriter.h"
+#include "tests/support/StallingWriter.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,14 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -245,38 +243,13 @@ TEST(RunProgressWindow, CancelKeepsWhatASlowFifoSent)
         SCOPED_TRACE(c.Count);
         const TTempFile temp(std::vector<std::uint8_t>{}, "unused");
         const std::string fifo = FifoBeside(temp);
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        // Comes once the window has the FIFO open, and gives up after 30 s
-        // either way, so a run that never lists the chunk fails instead of
-        // hanging.
-        std::thread writer([&] {
-            int fd = -1;
-            for (int tries = 0; tries < 30'000 && fd < 0; ++tries) {
-                fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd < 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            if (fd < 0)
-                return;
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            EXPECT_EQ(::write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
-            std::unique_lock lock(mutex);
-            finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
-            ::close(fd);
-        });
+        TStallingWriter writer(fifo, {chunk.begin(), chunk.end()});
         TWindow window;
         TCanceller canceller(window.Form, [&c](const QProgressDialog& dialog) {
             return dialog.labelText().toStdString() == c.Label;
         });
         window.Run(fifo, c.Count);
-        {
-            const std::lock_guard lock(mutex);
-            done = true;
-        }
-        finished.notify_one();
-        writer.join();
+        writer.Release();
 
         ASSERT_TRUE(canceller.Seen) << "the dialog never showed " << c.Label;
         EXPECT_EQ(canceller.Seen->Maximum, c.Maximum);
@@ -297,16 +270,7 @@ TEST(RunProgressWindow, AStalledReadLeavesTheWindowItsEventsAndEscapeEndsIt)
     const auto chunk = ExampleRecordsChunk();
     const TTempFile temp(std::vector<std::uint8_t>{}, "unused");
     const std::string fifo = FifoBeside(temp);
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::thread writer([&] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC); // waits for the window
-        EXPECT_EQ(::write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
-        std::unique_lock lock(mutex);
-        finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
-        ::close(fd);
-    });
+    TStallingWriter writer(fifo, {chunk.begin(), chunk.end()});
 
     TWindow window;
     window.Form.SetProgressDelay(ProgressDelay);
@@ -328,12 +292,7 @@ TEST(RunProgressWindow, AStalledReadLeavesTheWindowItsEventsAndEscapeEndsIt)
     running = true;
     window.Run(fifo, "3");
     running = false;
-    {
-        const std::lock_guard lock(mutex);
-        done = true;
-    }
-    finished.notify_one();
-    writer.join();
+    writer.Release();
 
     EXPECT_GT(ticksWithoutDialog, 1) << "the window's timers stood still under the read";
     EXPECT_FALSE(tick.isActive()) << "the dialog never said it waits";
