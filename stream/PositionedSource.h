@@ -91,9 +91,7 @@ private:
         std::size_t Length = 0;
         bool InFlight = false; // read by the fetch, not yet taken
     };
-    // 64 in flight: from a cold virtio disk, a 4 GiB recording's tables
-    // came in 0.072 times cat's time, against 0.085 with 32 and 0.20 with 4;
-    // warm, 64 and 32 are alike (bench/quick). Each walk holds 256 KiB.
+    // A page for each read in flight: 256 KiB for the 64 of a walk alone.
     std::size_t tableDepth_ = TableReadsInFlight;
     TFetchKind tableFetch_ = TFetchKind::Uring;
     std::vector<TTablePage> pages_;

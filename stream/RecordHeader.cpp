@@ -1,7 +1,5 @@
 #include "RecordHeader.h"
 
-#include <algorithm>
-
 namespace ravelin {
 
 TRecordHeaderBytes EncodeRecordHeader(std::uint32_t size, std::uint8_t subtype, std::uint8_t type,
