@@ -381,6 +381,7 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
     if (const TArchiveContents* archive = stream.Archive(); archive && end.StreamEnded)
         ReportArchiveDamage(*archive, archive->StreamLength(), observer);
     end.StreamLength = stream.StreamLength();
+    end.TableFetch = stream.TableFetch();
     return end;
 }
 

@@ -4,6 +4,7 @@
 #include "analysis/StreamObserver.h"
 #include "run/RunStream.h"
 #include "stream/Chunk.h"
+#include "stream/PageFetch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,9 @@ struct TWalkEnd {
     // Only the chunks' record tables were read (TWalkReads::Tables on a
     // source that can skip).
     bool TablesOnly = false;
+    // How the record tables were read in the end: the means asked for, or
+    // the one the reads fell back to where it was not to be had.
+    std::optional<TFetchKind> TableFetch;
 };
 
 // Walks the run's chunks from a stream that is open and started, in order:

@@ -37,6 +37,7 @@ public:
     {
         source_->SetTableReads(depth, kind);
     }
+    std::optional<TFetchKind> TableFetch() const noexcept { return source_->TableFetch(); }
     // Whether the run goes on to its next chunk, once chunksDone are done.
     bool KeepGoing(std::int64_t chunksDone) override
     {

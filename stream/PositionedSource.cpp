@@ -24,7 +24,7 @@ public:
 
     std::size_t Read(std::span<std::uint8_t> into) override
     {
-        const TFill read = ReadFully(fd_, base_ + at_, into);
+        const TFetched read = ReadFully(fd_, base_ + at_, into);
         at_ += static_cast<std::int64_t>(read.Done);
         error_ = read.Error;
         return read.Done;
@@ -48,13 +48,21 @@ private:
 
 } // namespace
 
+TPositionedSource::TPositionedSource(TFileDescriptor fd, std::int64_t base, std::int64_t length,
+                                     TSourceWait* wait) noexcept
+    : fd_(std::move(fd)), base_(base), length_(length), fileHigh_(base + length), wait_(wait)
+{
+    if (wait_)
+        keepWaiting_ = [this] { return wait_->KeepWaiting(*this, tableIndex_); };
+}
+
 std::unique_ptr<TPositionedSource> TPositionedSource::OpenArchive(TFileDescriptor fd,
                                                                   std::int64_t base,
                                                                   std::int64_t length,
                                                                   TSourceWait* wait)
 {
     const int descriptor = fd.Get();
-    auto source = std::make_unique<TPositionedSource>(std::move(fd), base, 0);
+    auto source = std::make_unique<TPositionedSource>(std::move(fd), base, 0, wait);
     source->fileHigh_ = base + length;
     TArchiveContents contents;
     TStreamMap map;
@@ -101,7 +109,7 @@ std::optional<TChunkRead> TPositionedSource::Refused(std::int64_t index) const n
 std::optional<TChunkRead::TShrink> TPositionedSource::AtTheEnd(std::int64_t wanted)
 {
     if (!archive_ && wanted + ChunkBytes > length_)
-        return Shrinking(-1);
+        return Shrinking(std::nullopt);
     return std::nullopt;
 }
 
@@ -113,7 +121,7 @@ TChunkRead TPositionedSource::Read(std::int64_t index, TChunk& chunk)
     std::optional<TChunkRead::TShrink> shrank = AtTheEnd(wanted);
     // What the file is known to hold of the chunk.
     const std::int64_t expected = std::clamp<std::int64_t>(length_ - wanted, 0, ChunkBytes);
-    TFill read = ReadRepeated(index, chunk);
+    TFetched read = ReadRepeated(index, chunk);
     CountRead(static_cast<std::int64_t>(read.Done));
     if (read.Error == 0 && headerError_ != 0 && read.Done < ChunkSize)
         read.Error = headerError_;
@@ -130,140 +138,172 @@ TChunkRead TPositionedSource::ReadTable(std::int64_t index, TChunk& chunk)
     if (const auto refused = Refused(index))
         return *refused;
     const std::int64_t wanted = WantedOffset(index);
-    if (!fetch_) {
-        // Readahead would read the whole file for pages one in 32.
-        ::posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_RANDOM);
-        pages_.resize(std::max<std::size_t>(tableDepth_, 1));
-        fetch_ = MakePageFetch(fd_.Get(), pages_.size(), tableFetch_);
-        queued_ = index;
-    }
-    std::optional<TChunkRead::TShrink> shrank = AtTheEnd(wanted);
+    tableIndex_ = index;
+    Tables();
+    // At the last chunk known so far the file is asked again how long it is:
+    // it may have grown, or been cut.
+    if (wanted + ChunkBytes >= length_)
+        Shrinking(std::nullopt);
     const auto expected =
         static_cast<std::size_t>(std::clamp<std::int64_t>(length_ - wanted, 0, ChunkBytes));
-    const std::size_t page = std::min(TablePage, expected);
-
     const std::span<std::uint8_t> into(chunk);
-    TFill read = TakeFirstPage(index, wanted, into.first(page));
-    std::size_t loaded = read.Done;
-    if (read.Error == 0 && loaded == page && loaded >= RecordTableOffset) {
-        if (RecorderRecordCount(into) == 0) {
-            // Read on while every byte so far is zero: a zero chunk costs
-            // its 131072 bytes, any other chunk stops at its first non-zero
-            // byte.
-            constexpr std::size_t Step = 0x8000;
-            const auto zero = [&](std::size_t from) {
-                return std::all_of(into.begin() + static_cast<std::ptrdiff_t>(from),
-                                   into.begin() + static_cast<std::ptrdiff_t>(loaded),
-                                   [](std::uint8_t byte) { return byte == 0; });
-            };
-            for (std::size_t from = 0; read.Error == 0 && loaded < expected && zero(from);) {
-                from = loaded;
-                const std::size_t step = std::min(Step, expected - loaded);
-                const TFill more = ReadStream(wanted + static_cast<std::int64_t>(loaded),
-                                              into.subspan(loaded, step));
-                loaded += more.Done;
-                read.Error = more.Error;
-                if (more.Done < step)
-                    break;
-            }
-        } else if (const std::size_t need = std::min(TableBytes(into.first(loaded)), expected);
-                   need > loaded) {
-            const TFill more = ReadStream(wanted + static_cast<std::int64_t>(loaded),
-                                          into.subspan(loaded, need - loaded));
-            loaded += more.Done;
-            read.Error = more.Error;
-        }
+    TTableFill fill = expected > 0 ? ReadTableBytes(index, into, expected) : TTableFill{};
+    // A chunk is whole only where the file still holds the byte after it:
+    // the next chunk's first page, read ahead, shows it.
+    bool nextMissing = false;
+    if (!fill.Stopped && fill.Error == 0 && !fill.EndedAt && expected == ChunkSize &&
+        wanted + ChunkBytes < length_) {
+        const std::optional<bool> missing = ChunkMissing(index + 1);
+        fill.Stopped = !missing;
+        nextMissing = missing.value_or(false);
     }
-    CountRead(static_cast<std::int64_t>(loaded));
-    if (read.Error == 0 && headerError_ != 0 && loaded < page)
-        read.Error = headerError_;
-    error_ = read.Error;
-    if (!shrank && read.Error == 0 && loaded < page)
-        shrank = Shrinking(wanted + static_cast<std::int64_t>(loaded));
-    // What the file holds of the chunk is known from its length; a read that
-    // failed or met an earlier end delivered only what it brought.
-    TChunkRead result =
-        ChunkRead(read.Error != 0 || shrank ? loaded : expected, wanted, read.Error);
-    result.Shrank = shrank;
+    if (fill.Stopped)
+        return StoppedRead(0, wanted);
+    CountRead(static_cast<std::int64_t>(fill.Loaded));
+
+    // What the file holds of the chunk is known from its length, but for a
+    // read that failed, or met an earlier end: then only what it brought.
+    std::size_t delivered = expected;
+    if (fill.Error == 0 && headerError_ != 0 && expected < ChunkSize)
+        fill.Error = headerError_;
+    else if (fill.Error != 0)
+        delivered = fill.Loaded;
+    else if (fill.EndedAt) {
+        Shrinking(fill.EndedAt);
+        delivered = static_cast<std::size_t>(*fill.EndedAt - wanted);
+    } else if (nextMissing) {
+        Shrinking(wanted + ChunkBytes);
+        delivered =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(length_ - wanted, 0, ChunkBytes));
+    }
+    error_ = fill.Error;
+    TChunkRead result = ChunkRead(delivered, wanted, fill.Error);
+    // A shrink is told at the chunk the new end cuts or takes away.
+    if (shrink_ && delivered < ChunkSize)
+        result.Shrank = shrink_;
     // Of a chunk with records, only its table was meant to be read, and
     // only it is given: the payloads the first page holds are no more read
-    // than the others.
-    result.Loaded = loaded >= RecordTableOffset && RecorderRecordCount(into) != 0
-                        ? std::min(loaded, TableBytes(into.first(loaded)))
-                        : loaded;
+    // than the others. Nothing past what the file still holds is given.
+    std::size_t loaded = fill.Loaded;
+    if (loaded >= RecordTableOffset && RecorderRecordCount(into) != 0)
+        loaded = std::min(loaded, TableBytes(into.first(loaded)));
+    result.Loaded = std::min(loaded, delivered);
     return result;
 }
 
-void TPositionedSource::QueueTables(std::int64_t end)
+// The first page from its read ahead, then as much more as judging the
+// table takes: the rest of a table longer than the page, or, while every
+// byte so far is zero, on to the chunk's end (a zero chunk costs its 131072
+// bytes, any other chunk stops at its first non-zero byte).
+TPositionedSource::TTableFill TPositionedSource::ReadTableBytes(std::int64_t index,
+                                                                std::span<std::uint8_t> into,
+                                                                std::size_t expected)
 {
-    for (; queued_ < end; ++queued_) {
-        const std::int64_t wanted = WantedOffset(queued_);
-        if (wanted >= length_)
-            return;
-        TTablePage& page = pages_[static_cast<std::size_t>(queued_) % pages_.size()];
-        page.Index = queued_;
-        page.Length = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(TablePage), length_ - wanted));
-        // A page across two of an archive's parts is read when it is wanted.
-        std::int64_t at = base_ + wanted;
-        if (archive_) {
-            const TStreamMap::TPiece& piece = map_.PieceAt(wanted);
-            page.InFlight =
-                wanted >= piece.StreamOffset && wanted + static_cast<std::int64_t>(page.Length) <=
-                                                    piece.StreamOffset + piece.Length;
-            at = base_ + map_.FileOffsetOf(wanted);
-        } else {
-            page.InFlight = true;
+    const std::int64_t wanted = WantedOffset(index);
+    const std::size_t page = std::min(TTableReads::PageBytes, expected);
+    TTableFill fill;
+    const auto readOn = [&](std::size_t count) {
+        const TFetched more = ReadStream(wanted + static_cast<std::int64_t>(fill.Loaded),
+                                         into.subspan(fill.Loaded, count));
+        fill.Loaded += more.Done;
+        fill.Error = more.Error;
+        if (more.Error == 0 && more.Done < count)
+            fill.EndedAt = wanted + static_cast<std::int64_t>(fill.Loaded);
+        return more.Error == 0 && more.Done == count;
+    };
+    const auto taken = tables_->Take(index, into.first(page), keepWaiting_);
+    if (taken && taken->Stopped) {
+        fill.Stopped = true;
+        return fill;
+    }
+    if (!taken) {
+        if (!readOn(page))
+            return fill;
+    } else {
+        fill.Loaded = std::min(taken->Read.Done, page);
+        fill.Error = taken->Read.Error;
+        if (fill.Error != 0)
+            return fill;
+        // A page asked for when the file was shorter: the rest of it now.
+        if (taken->Read.Done == taken->Asked && fill.Loaded < page && !readOn(page - fill.Loaded))
+            return fill;
+        if (fill.Loaded < page) {
+            fill.EndedAt = wanted + static_cast<std::int64_t>(fill.Loaded);
+            return fill;
         }
-        if (page.InFlight)
-            fetch_->Start(static_cast<std::size_t>(queued_) % pages_.size(), at,
-                          std::span(page.Bytes).first(page.Length));
     }
+    if (fill.Loaded < RecordTableOffset)
+        return fill;
+    if (RecorderRecordCount(into) == 0) {
+        constexpr std::size_t Step = 0x8000;
+        const auto zero = [&](std::size_t from) {
+            return std::all_of(into.begin() + static_cast<std::ptrdiff_t>(from),
+                               into.begin() + static_cast<std::ptrdiff_t>(fill.Loaded),
+                               [](std::uint8_t byte) { return byte == 0; });
+        };
+        for (std::size_t from = 0; fill.Loaded < expected && zero(from);) {
+            from = fill.Loaded;
+            if (!readOn(std::min(Step, expected - fill.Loaded)))
+                break;
+        }
+    } else if (const std::size_t need = std::min(TableBytes(into.first(fill.Loaded)), expected);
+               need > fill.Loaded) {
+        readOn(need - fill.Loaded);
+    }
+    return fill;
 }
 
-TFill TPositionedSource::TakeFirstPage(std::int64_t index, std::int64_t wanted,
-                                       std::span<std::uint8_t> into)
+std::optional<bool> TPositionedSource::ChunkMissing(std::int64_t next)
 {
-    // The walk asks for its chunks in turn; any other order starts afresh.
-    if (index < queued_ - static_cast<std::int64_t>(pages_.size()) || index > queued_) {
-        DrainTables();
-        queued_ = index;
+    if (const auto peeked = tables_->Peek(next, keepWaiting_)) {
+        if (peeked->Stopped)
+            return std::nullopt;
+        return peeked->Read.Error == 0 && peeked->Read.Done == 0 && peeked->Asked > 0;
     }
-    // Refilled once half the pages are taken, so that one system call hands
-    // the kernel many reads: of a file in the page cache, each takes less
-    // time than the call.
-    const auto depth = static_cast<std::int64_t>(pages_.size());
-    if (queued_ - index <= depth / 2)
-        QueueTables(index + depth);
-    TTablePage& page = pages_[static_cast<std::size_t>(index) % pages_.size()];
-    if (page.Index != index || page.Length < into.size())
-        return ReadStream(wanted, into);
-    page.Index = -1;
-    if (!page.InFlight)
-        return ReadStream(wanted, into);
-    page.InFlight = false;
-    TFill read = fetch_->Finish(static_cast<std::size_t>(index) % pages_.size());
-    read.Done = std::min(read.Done, into.size());
-    std::copy_n(page.Bytes.begin(), read.Done, into.begin());
-    return read;
+    // Not read ahead (it lies across two of an archive's members): one byte
+    // of it tells.
+    std::array<std::uint8_t, 1> first{};
+    const TFetched read = ReadStream(WantedOffset(next), first);
+    return read.Error == 0 && read.Done == 0;
 }
 
-// Takes every read still in flight, so that its slot can be reused.
-void TPositionedSource::DrainTables()
+TTableReads& TPositionedSource::Tables()
 {
-    for (std::size_t slot = 0; slot < pages_.size(); ++slot) {
-        if (pages_[slot].InFlight)
-            fetch_->Finish(slot);
-        pages_[slot].InFlight = false;
-        pages_[slot].Index = -1;
+    if (!tables_) {
+        // Readahead would read the whole file for pages one in 32.
+        ::posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_RANDOM);
+        tables_ = std::make_unique<TTableReads>(
+            fd_.Get(), MakePageFetch(fd_.Get(), tableDepth_, tableFetch_),
+            [this](std::int64_t index) { return PageOf(index); });
     }
+    return *tables_;
+}
+
+// A page across two of an archive's parts is read when it is wanted.
+std::optional<TTableReads::TPlace> TPositionedSource::PageOf(std::int64_t index) const noexcept
+{
+    const std::int64_t wanted = WantedOffset(index);
+    if (wanted >= length_)
+        return std::nullopt;
+    TTableReads::TPlace place;
+    place.Length = static_cast<std::size_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(TTableReads::PageBytes), length_ - wanted));
+    place.FileOffset = base_ + wanted;
+    if (archive_) {
+        const TStreamMap::TPiece& piece = map_.PieceAt(wanted);
+        place.OnePiece =
+            wanted >= piece.StreamOffset &&
+            wanted + static_cast<std::int64_t>(place.Length) <= piece.StreamOffset + piece.Length;
+        place.FileOffset = base_ + map_.FileOffsetOf(wanted);
+    }
+    return place;
 }
 
 // A .ty file's length is asked again at the end known so far, as a
 // recording still being written grows; an archive does not grow. Either may
 // have been cut under the run: a size below the longest the file was seen
-// to be says so. streamEnd: where a read that ended early stopped.
-std::optional<TChunkRead::TShrink> TPositionedSource::Shrinking(std::int64_t streamEnd)
+// to be says so, and is kept (shrink_) to be told at the chunk it cuts.
+std::optional<TChunkRead::TShrink> TPositionedSource::Shrinking(std::optional<std::int64_t> readEnd)
 {
     struct stat status {};
     if (::fstat(fd_.Get(), &status) != 0)
@@ -275,10 +315,19 @@ std::optional<TChunkRead::TShrink> TPositionedSource::Shrinking(std::int64_t str
         length_ = std::max<std::int64_t>(0, size - base_);
     if (size >= was)
         return std::nullopt;
-    // An archive's stream now ends where its read did.
-    if (archive_)
-        length_ = std::clamp<std::int64_t>(streamEnd, 0, length_);
-    return TChunkRead::TShrink{was, size, length_};
+    // An archive's stream now ends where the file's bytes of it do, and
+    // no later than where a read met the end; a cut of what follows the
+    // stream (the archive's end, other members) takes nothing from it.
+    if (archive_) {
+        std::int64_t now = std::min(length_, map_.StreamBytesBefore(size - base_));
+        if (readEnd)
+            now = std::clamp<std::int64_t>(*readEnd, 0, now);
+        if (now == length_ && !readEnd)
+            return std::nullopt;
+        length_ = now;
+    }
+    shrink_ = TChunkRead::TShrink{was, size, length_};
+    return shrink_;
 }
 
 std::optional<std::array<TChunkRead, 2>>
@@ -320,7 +369,7 @@ std::optional<std::int64_t> TPositionedSource::ChunksHeld() const
 // decides the buffer. If it is the wanted chunk's read, or an earlier one
 // because the wanted chunk lies past the end, it fills the start of the
 // buffer and the whole chunk before it fills the rest.
-TFill TPositionedSource::ReadRepeated(std::int64_t index, TChunk& chunk) noexcept
+TFetched TPositionedSource::ReadRepeated(std::int64_t index, TChunk& chunk) noexcept
 {
     const std::int64_t at = StartOffset();
     if (at >= length_)
@@ -331,25 +380,25 @@ TFill TPositionedSource::ReadRepeated(std::int64_t index, TChunk& chunk) noexcep
     const auto lastBytes = static_cast<std::size_t>(std::min(ChunkBytes, length_ - lastAt));
 
     std::span<std::uint8_t> buffer(chunk);
-    const TFill read = ReadStream(lastAt, buffer.first(lastBytes));
+    const TFetched read = ReadStream(lastAt, buffer.first(lastBytes));
     const std::size_t delivered = last == index ? read.Done : 0;
     if (read.Error != 0)
         return {delivered, read.Error};
     if (last > 0 && read.Done < ChunkSize) {
-        const TFill before = ReadStream(lastAt - ChunkBytes + static_cast<std::int64_t>(read.Done),
-                                        buffer.subspan(read.Done));
+        const TFetched before = ReadStream(
+            lastAt - ChunkBytes + static_cast<std::int64_t>(read.Done), buffer.subspan(read.Done));
         if (before.Error != 0)
             return {delivered, before.Error};
     }
     return {delivered, 0};
 }
 
-TFill TPositionedSource::ReadStream(std::int64_t at, std::span<std::uint8_t> into) noexcept
+TFetched TPositionedSource::ReadStream(std::int64_t at, std::span<std::uint8_t> into) noexcept
 {
     if (!archive_)
         return ReadFully(fd_.Get(), base_ + at, into);
     // Piece by piece: a chunk may lie across two parts.
-    TFill fill;
+    TFetched fill;
     while (fill.Done < into.size()) {
         const std::int64_t from = at + static_cast<std::int64_t>(fill.Done);
         const TStreamMap::TPiece& piece = map_.PieceAt(from);
@@ -358,7 +407,7 @@ TFill TPositionedSource::ReadStream(std::int64_t at, std::span<std::uint8_t> int
             break;
         const std::size_t want = static_cast<std::size_t>(
             std::min<std::int64_t>(left, static_cast<std::int64_t>(into.size() - fill.Done)));
-        const TFill read =
+        const TFetched read =
             ReadFully(fd_.Get(), base_ + map_.FileOffsetOf(from), into.subspan(fill.Done, want));
         fill.Done += read.Done;
         fill.Error = read.Error;

@@ -3,6 +3,7 @@
 #include "stream/FileDescriptor.h"
 #include "stream/PageFetch.h"
 #include "stream/StreamSource.h"
+#include "stream/TableReads.h"
 
 #include <array>
 #include <cstddef>
@@ -14,10 +15,6 @@
 
 namespace ravelin {
 
-// What a run of reads delivered, and the system's error number when one
-// failed.
-using TFill = TFetched;
-
 // A regular file, read at positions: any chunk of the run, in any order,
 // with at most two reads, and two whole chunks with one. A recording still
 // being written grows, so at the end known so far the file's length is asked
@@ -25,11 +22,10 @@ using TFill = TFetched;
 class TPositionedSource final : public TStreamSource {
 public:
     // base: where the stream starts in the file; length: the file's bytes
-    // from there.
-    TPositionedSource(TFileDescriptor fd, std::int64_t base, std::int64_t length) noexcept
-        : fd_(std::move(fd)), base_(base), length_(length), fileHigh_(base + length)
-    {
-    }
+    // from there. With a wait, it is asked between the slices of a wait for
+    // a table's read, and a stop ends the read (TChunkRead::Stopped).
+    TPositionedSource(TFileDescriptor fd, std::int64_t base, std::int64_t length,
+                      TSourceWait* wait = nullptr) noexcept;
     // A .tmf archive (the file's bytes from base on, `length` of them, open
     // with one): the stream its parts hold, read where its headers put them,
     // positions counted from base. Its members are read at once, one header
@@ -49,6 +45,10 @@ public:
         tableDepth_ = depth;
         tableFetch_ = kind;
     }
+    std::optional<TFetchKind> TableFetch() const noexcept override
+    {
+        return tables_ ? std::optional(tables_->Kind()) : std::nullopt;
+    }
     std::optional<std::int64_t> ChunksHeld() const override;
     std::optional<std::int64_t> StreamLength() const override { return length_; }
     const TStreamMap* Map() const noexcept override { return archive_ ? &map_ : nullptr; }
@@ -58,46 +58,51 @@ public:
     }
 
 private:
+    // What reading a chunk's record table brought: the bytes, and the
+    // system's error number when a read failed. EndedAt: where in the
+    // stream a read with no error met the file's end first.
+    struct TTableFill {
+        std::size_t Loaded = 0;
+        int Error = 0;
+        std::optional<std::int64_t> EndedAt;
+        bool Stopped = false;
+    };
+
     std::optional<TChunkRead> Refused(std::int64_t index) const noexcept;
     std::optional<TChunkRead::TShrink> AtTheEnd(std::int64_t wanted);
-    TFill ReadRepeated(std::int64_t index, TChunk& chunk) noexcept;
-    // Starts the first-page reads of the chunks from queued_ up to `end`.
-    void QueueTables(std::int64_t end);
-    // Brings chunk `index`'s first page into `into`, from its read in
-    // flight where there is one.
-    TFill TakeFirstPage(std::int64_t index, std::int64_t wanted, std::span<std::uint8_t> into);
-    void DrainTables();
-    // The file's size now, and whether it is less than it was.
-    std::optional<TChunkRead::TShrink> Shrinking(std::int64_t streamEnd);
+    TFetched ReadRepeated(std::int64_t index, TChunk& chunk) noexcept;
+    // The table reads, begun at the first ReadTable.
+    TTableReads& Tables();
+    std::optional<TTableReads::TPlace> PageOf(std::int64_t index) const noexcept;
+    TTableFill ReadTableBytes(std::int64_t index, std::span<std::uint8_t> into,
+                              std::size_t expected);
+    // Whether the file no longer holds chunk `next`: its first page, read
+    // ahead, came back empty. None when a stop ended the wait for it.
+    std::optional<bool> ChunkMissing(std::int64_t next);
+    // The file's size now, and whether it is less than it was. readEnd:
+    // where in the stream a read met the file's end, when one did.
+    std::optional<TChunkRead::TShrink> Shrinking(std::optional<std::int64_t> readEnd);
     // Fills `into` from stream position `at` on.
-    TFill ReadStream(std::int64_t at, std::span<std::uint8_t> into) noexcept;
+    TFetched ReadStream(std::int64_t at, std::span<std::uint8_t> into) noexcept;
 
     TFileDescriptor fd_;
     std::int64_t base_;
-    std::int64_t length_; // of the stream
+    std::int64_t length_; // of the stream, as far as the file is known to reach
     // The longest the file was known to be, opened or read: a read that
     // ends before it finds the file shrank.
     std::int64_t fileHigh_;
+    TSourceWait* wait_;
     int error_ = 0;        // the first failed read's
     int headerError_ = 0;  // an archive's failed header read
     bool stopped_ = false; // the reading of an archive's headers was stopped
+    // How the file shrank, once a read or its length said so.
+    std::optional<TChunkRead::TShrink> shrink_;
 
-    // Reads of record tables in flight (ReadTable): a page each, in slots
-    // by chunk index.
-    static constexpr std::size_t TablePage = 4096;
-    struct alignas(TablePage) TTablePage {
-        std::array<std::uint8_t, TablePage> Bytes{};
-        std::int64_t Index = -1; // the chunk whose page it holds or awaits
-        std::size_t Length = 0;
-        bool InFlight = false; // read by the fetch, not yet taken
-    };
-    // A page for each read in flight: 256 KiB for the 64 of a walk alone.
     std::size_t tableDepth_ = TableReadsInFlight;
     TFetchKind tableFetch_ = TFetchKind::Uring;
-    std::vector<TTablePage> pages_;
-    // Declared after the pages it reads into, so that it goes first.
-    std::unique_ptr<TPageFetch> fetch_;
-    std::int64_t queued_ = 0; // the next chunk whose page is to be read
+    std::int64_t tableIndex_ = 0; // the chunk whose table is being read
+    TKeepWaiting keepWaiting_;    // what a wait for a table's read asks
+    std::unique_ptr<TTableReads> tables_;
     std::optional<TArchiveContents> archive_;
     TStreamMap map_; // an archive's
 };

@@ -45,6 +45,16 @@ public:
         const TPiece& piece = PieceAt(streamOffset);
         return piece.FileOffset + (streamOffset - piece.StreamOffset);
     }
+    // How many of the stream's bytes lie before file position fileOffset:
+    // where the stream ends once the file ends there.
+    std::int64_t StreamBytesBefore(std::int64_t fileOffset) const noexcept
+    {
+        for (const TPiece& piece : pieces_)
+            if (fileOffset < piece.FileOffset + piece.Length)
+                return piece.StreamOffset +
+                       std::max<std::int64_t>(0, fileOffset - piece.FileOffset);
+        return Length();
+    }
     // The piece that holds streamOffset: the last one for offsets past it,
     // the first for offsets before it. There must be a piece.
     const TPiece& PieceAt(std::int64_t streamOffset) const noexcept

@@ -56,7 +56,7 @@ TOpenedSource Take(TFileDescriptor fd, int openError, TSourceWait* wait)
         std::max<std::int64_t>(0, static_cast<std::int64_t>(status.st_size) - base);
     if (OpensArchiveAt(fd.Get(), base))
         return {TPositionedSource::OpenArchive(std::move(fd), base, length, wait)};
-    return {std::make_unique<TPositionedSource>(std::move(fd), base, length)};
+    return {std::make_unique<TPositionedSource>(std::move(fd), base, length, wait)};
 }
 
 } // namespace

@@ -121,6 +121,9 @@ public:
     // what means (PageFetch.h); set before the first ReadTable. The
     // defaults are what the tools use.
     virtual void SetTableReads(std::size_t /*depth*/, TFetchKind /*kind*/) noexcept {}
+    // How ReadTable reads now, once it has read a table: the means asked
+    // for, or the one it fell back to where that was not to be had.
+    virtual std::optional<TFetchKind> TableFetch() const noexcept { return std::nullopt; }
 
     // Bytes read from the file so far, a skipped offset included.
     std::int64_t BytesRead() const noexcept { return bytesRead_; }
