@@ -5,9 +5,9 @@
 
 #include "analysis/RecordingWalk.h"
 #include "analysis/Verdict.h"
-#include "generator/AdversarialStreams.h"
 #include "generator/StreamGenerator.h"
 #include "generator/TmfArchive.h"
+#include "tests/analysis/WalkFixtures.h"
 #include "tests/support/ChunkBuilder.h"
 
 #include <gtest/gtest.h>
@@ -23,121 +23,23 @@
 namespace ravelin::test {
 namespace {
 
-using TBytes = std::vector<std::uint8_t>;
-
-// Every problem as all its facts, and what else a walk was told.
-class TTold final : public TStreamObserver {
-public:
-    explicit TTold(bool withPesHeaders) : withPesHeaders_(withPesHeaders) {}
-    void ChunkFound(const TChunkFacts& chunk) override
-    {
-        Chunks.emplace_back(chunk.Number, chunk.FileOffset, chunk.Delivered, chunk.RecordCount,
-                            chunk.Records, chunk.Zero, chunk.Master);
-    }
-    void RecordFound(const TRecordFacts& record) override
-    {
-        Records.emplace_back(record.ChunkNumber, record.Index, record.HeaderOffset, record.Cursor,
-                             record.TimestampNs);
-    }
-    void ProblemFound(const TProblem& problem) override
-    {
-        if (OnlyPayloadsShow(problem.Kind) && !withPesHeaders_)
-            return;
-        Problems.emplace_back(std::string(Problem(problem.Kind).Name), problem.Chunk,
-                              problem.FileOffset, problem.Index, problem.HeaderOffset,
-                              problem.Detail);
-    }
-
-    std::vector<
-        std::tuple<std::int64_t, std::int64_t, std::size_t, std::uint32_t, std::size_t, bool, bool>>
-        Chunks;
-    std::vector<std::tuple<std::int64_t, std::size_t, std::int64_t, std::int64_t, std::uint64_t>>
-        Records;
-    std::vector<
-        std::tuple<std::string, std::int64_t, std::int64_t, std::size_t, std::int64_t, std::string>>
-        Problems;
-
-private:
-    bool withPesHeaders_;
-};
-
-struct TWalked {
-    TTold Told;
-    TRecordingWalk Walk;
-};
-
-TWalked Walked(const TTempFile& file, TWalkReads reads, const std::string& offset = "0",
-               TFetchKind fetch = TFetchKind::Uring)
-{
-    TWalked walked{TTold(reads == TWalkReads::Tables), {}};
-    const std::string name = file.Name();
-    TWalkRequest request{name, -1, offset, std::nullopt, reads};
-    request.TableFetch = fetch;
-    walked.Walk = WalkRecording(request, walked.Told, nullptr);
-    return walked;
-}
-
-std::vector<std::pair<std::string, TBytes>> Streams()
-{
-    std::vector<std::pair<std::string, TBytes>> streams;
-    const auto with = [&](const std::string& name, auto change) {
-        TStreamOptions options;
-        options.Seed = 12;
-        options.MediaChunks = 9;
-        change(options);
-        streams.emplace_back(name, GenerateStream(options));
-    };
-    with("later series", [](TStreamOptions&) {});
-    with("early series", [](TStreamOptions& o) { o.EarlySeries = true; });
-    with("8-bit counts", [](TStreamOptions& o) { o.EightBitCounts = true; });
-    with("AC-3", [](TStreamOptions& o) { o.Audio = TAudioKind::Ac3; });
-    with("DirecTV MPEG", [](TStreamOptions& o) { o.Audio = TAudioKind::DirecTvMpeg; });
-    with("no master", [](TStreamOptions& o) { o.MasterChunk = false; });
-    with("cut", [](TStreamOptions& o) { o.TrailingPartialBytes = 3000; });
-    with("cut in the first page", [](TStreamOptions& o) { o.TrailingPartialBytes = 700; });
-    with("Series 3", [](TStreamOptions& o) { o.Series3 = true; });
-    with("PES headers 3 bytes in", [](TStreamOptions& o) { o.PesOffset = 3; });
-    for (const TAdversarialKind kind : AdversarialKinds)
-        streams.emplace_back(std::string(AdversarialKindName(kind)),
-                             GenerateAdversarialStream(kind, 5));
-    // Damage of every kind a table shows: a zero chunk, a zero chunk but
-    // for its last byte, an overwritten table, a master chunk out of place,
-    // a table of more records than one page holds.
-    TStreamOptions options;
-    options.Seed = 13;
-    options.MediaChunks = 9;
-    TBytes damaged = GenerateStream(options);
-    std::fill_n(damaged.begin() + 2 * ChunkSize, ChunkSize, 0);
-    std::fill_n(damaged.begin() + 3 * ChunkSize, ChunkSize, 0);
-    damaged[4 * ChunkSize - 1] = 1;
-    std::fill_n(damaged.begin() + 4 * ChunkSize, 4, 0xEE);
-    std::copy_n(damaged.begin(), ChunkSize, damaged.begin() + 6 * ChunkSize);
-    TChunkBuilder many;
-    for (int i = 0; i < 600; ++i)
-        many.Record(i % 7 == 0 ? 0 : 4, 3, i % 5 == 0 ? 0x77 : 0xC0);
-    const TBytes manyChunk = many.Tag(0x10, 0x80).Bytes();
-    std::copy(manyChunk.begin(), manyChunk.end(), damaged.begin() + 8 * ChunkSize);
-    streams.emplace_back("damaged", damaged);
-    return streams;
-}
-
 TEST(QuickWalk, TellsWhatTheTablesShowAsTheFullWalkDoes)
 {
-    for (const auto& [name, stream] : Streams()) {
+    for (const auto& [name, stream] : QuickWalkStreams()) {
         for (const auto& [form, bytes, fileName] :
              {std::tuple{"a .ty", stream, "stream.ty"},
               std::tuple{"a .tmf", ArchiveOfStream(stream, TTmfOptions{300000}), "stream.tmf"}}) {
             SCOPED_TRACE(name + ", " + form);
             const TTempFile file(bytes, fileName);
-            const TWalked full = Walked(file, TWalkReads::Whole);
+            const TWalked full = Walked(file.Name(), TWalkReads::Whole);
             // Every means of keeping the reads in flight reads the same.
             for (const TFetchKind fetch :
                  {TFetchKind::UringPolled, TFetchKind::Threads, TFetchKind::InTurn}) {
-                const TWalked other = Walked(file, TWalkReads::Tables, "0", fetch);
+                const TWalked other = Walked(file.Name(), TWalkReads::Tables, "0", {fetch});
                 EXPECT_EQ(other.Told.Problems, full.Told.Problems);
                 EXPECT_EQ(other.Told.Records, full.Told.Records);
             }
-            const TWalked quick = Walked(file, TWalkReads::Tables);
+            const TWalked quick = Walked(file.Name(), TWalkReads::Tables);
             EXPECT_TRUE(quick.Walk.End.TablesOnly);
             EXPECT_FALSE(full.Walk.End.TablesOnly);
             EXPECT_EQ(quick.Told.Problems, full.Told.Problems);
@@ -223,6 +125,175 @@ TEST(QuickWalk, AFileCutUnderItShrank)
         ASSERT_FALSE(told.Problems.empty());
         EXPECT_EQ(std::get<0>(told.Problems.back()), "file-shrank");
         EXPECT_EQ(JudgeRecording(walk).Kind, TVerdictKind::Damaged);
+    }
+}
+
+} // namespace
+} // namespace ravelin::test
+
+namespace ravelin::test {
+namespace {
+
+// Where to cut a file of `length` bytes: at a chunk's start and a byte past
+// it, in a chunk's first page and just past it, inside a table longer than
+// the page (the damaged stream's eighth chunk), in a chunk's payloads, in
+// its last byte, in the last chunk, and before the first byte.
+std::vector<std::int64_t> CutPoints(std::int64_t length)
+{
+    const std::int64_t middle = length / 2 / ChunkBytes * ChunkBytes;
+    std::vector<std::int64_t> cuts{0,
+                                   middle,
+                                   middle + 1,
+                                   middle + 700,
+                                   middle + 4096,
+                                   middle + 4097,
+                                   middle + 30000,
+                                   middle + ChunkBytes - 1,
+                                   8 * ChunkBytes + 6000,
+                                   length - 1};
+    std::erase_if(cuts, [&](std::int64_t cut) { return cut < 0 || cut >= length; });
+    return cuts;
+}
+
+// A file cut after it was opened, before the walk read there, as a file on
+// a network or FUSE mount is cut while its length says what it was: the
+// quick walk meets the cut where the full walk does, and judges no byte past
+// it.
+TEST(QuickWalk, MeetsACutWhereTheFullWalkDoes)
+{
+    for (const auto& [name, stream] : QuickWalkStreams()) {
+        for (const auto& [form, bytes] :
+             {std::pair{"a .ty", stream}, std::pair{"a .tmf", ArchiveOfStream(stream, {300000})}}) {
+            for (const std::int64_t cut : CutPoints(static_cast<std::int64_t>(bytes.size()))) {
+                SCOPED_TRACE(name + ", " + form + ", cut to " + std::to_string(cut));
+                const TWalked full = WalkedCut(bytes, cut, TWalkReads::Whole);
+                for (const TFetchKind fetch : {TFetchKind::Uring, TFetchKind::InTurn}) {
+                    const TWalked quick = WalkedCut(bytes, cut, TWalkReads::Tables, {fetch, 4});
+                    EXPECT_EQ(quick.Told.Chunks, full.Told.Chunks);
+                    EXPECT_EQ(quick.Told.Problems, full.Told.Problems);
+                    EXPECT_EQ(quick.Told.Records, full.Told.Records);
+                    EXPECT_EQ(quick.Walk.End.Chunks, full.Walk.End.Chunks);
+                    EXPECT_EQ(quick.Walk.End.StreamEnded, full.Walk.End.StreamEnded);
+                }
+            }
+        }
+    }
+}
+
+// Twenty sound chunks and one of 8191 records, cut 8 KiB into that one: the
+// walk judges the 511 records whose headers it read, and tells the cut and
+// the shrink there, not the zeros a page buffer held past the cut.
+TEST(QuickWalk, ACutPastTheFirstPageOfATableEndsTheJudging)
+{
+    TStreamOptions options;
+    options.MediaChunks = 20;
+    TBytes bytes = GenerateStream(options);
+    TChunkBuilder full;
+    for (int i = 0; i < static_cast<int>(MaxRecordCount); ++i)
+        full.Record(0, 3, 0x03);
+    const TBytes chunk = full.Tag(0xFF, 0xFF).Bytes();
+    const auto last = static_cast<std::int64_t>(bytes.size()) / ChunkBytes;
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    for (const TFetchKind fetch :
+         {TFetchKind::Uring, TFetchKind::UringPolled, TFetchKind::Threads, TFetchKind::InTurn}) {
+        SCOPED_TRACE(std::string(FetchKindName(fetch)));
+        const TWalked quick =
+            WalkedCut(bytes, last * ChunkBytes + 8192, TWalkReads::Tables, {fetch});
+        std::vector<std::pair<std::string, std::int64_t>> problems;
+        for (const auto& problem : quick.Told.Problems)
+            problems.emplace_back(std::get<0>(problem), std::get<1>(problem));
+        EXPECT_EQ(problems, (std::vector<std::pair<std::string, std::int64_t>>{
+                                {"file-cut", last}, {"file-shrank", last}}));
+        EXPECT_EQ(quick.Walk.End.Chunks, last + 1);
+        ASSERT_FALSE(quick.Told.Records.empty());
+        EXPECT_EQ(std::get<0>(quick.Told.Records.back()), last);
+        EXPECT_EQ(std::get<1>(quick.Told.Records.back()), (8192 - RecordTableOffset) / 16 - 1);
+        EXPECT_EQ(JudgeRecording(quick.Walk).Kind, TVerdictKind::Damaged);
+    }
+}
+
+// With only four reads in flight, the ring comes round ten times over forty
+// chunks; every means of reading tells what the full walk tells, and the
+// walk says which means it used.
+TEST(QuickWalk, EveryFetchComesRoundItsRingAndSaysSo)
+{
+    TStreamOptions options;
+    options.Seed = 40;
+    options.MediaChunks = 40;
+    TBytes bytes = GenerateStream(options);
+    std::fill_n(bytes.begin() + 17 * ChunkSize, 8, 0xEE);
+    const TTempFile file(bytes);
+    const TWalked full = Walked(file.Name(), TWalkReads::Whole);
+    EXPECT_FALSE(full.Told.Problems.empty());
+    EXPECT_FALSE(full.Walk.End.TableFetch);
+    for (const TFetchKind fetch :
+         {TFetchKind::Uring, TFetchKind::UringPolled, TFetchKind::Threads, TFetchKind::InTurn}) {
+        SCOPED_TRACE(std::string(FetchKindName(fetch)));
+        const TWalked quick = Walked(file.Name(), TWalkReads::Tables, "0", {fetch, 4});
+        EXPECT_EQ(quick.Walk.End.TableFetch, fetch);
+        EXPECT_EQ(quick.Told.Chunks, full.Told.Chunks);
+        EXPECT_EQ(quick.Told.Records, full.Told.Records);
+        EXPECT_EQ(quick.Told.Problems, full.Told.Problems);
+    }
+}
+
+// A recording still being written: the file grows from two chunks to 131
+// while it is walked, always ending 1000 bytes into a chunk, so that the
+// last page read ahead is shorter than the walk wants once the file has
+// grown past it. The walk reads on to the end, as the full walk of the
+// whole file does.
+TEST(QuickWalk, AGrowingFileIsReadToItsEnd)
+{
+    TStreamOptions options;
+    options.Seed = 7;
+    options.MediaChunks = 130;
+    const TBytes bytes = GenerateStream(options);
+    const TTempFile whole(bytes, "whole.ty");
+    const TWalked full = Walked(whole.Name(), TWalkReads::Whole);
+
+    class TGrower final : public TStreamObserver {
+    public:
+        TGrower(const std::string& name, const TBytes& bytes) : name_(name), bytes_(bytes) {}
+        void ChunkFound(const TChunkFacts& chunk) override { GrowTo(chunk.Number + 3); }
+        // Chunks 0 to chunks - 1, and 1000 bytes of the next.
+        void GrowTo(std::int64_t chunks)
+        {
+            const auto to = std::min<std::size_t>(
+                bytes_.size(), static_cast<std::size_t>(chunks) * ChunkSize + 1000);
+            if (to <= written_)
+                return;
+            std::FILE* out = std::fopen(name_.c_str(), written_ == 0 ? "wb" : "ab");
+            ASSERT_TRUE(out);
+            ASSERT_EQ(std::fwrite(bytes_.data() + written_, 1, to - written_, out), to - written_);
+            std::fclose(out);
+            written_ = to;
+        }
+
+    private:
+        std::string name_;
+        const TBytes& bytes_;
+        std::size_t written_ = 0;
+    };
+
+    for (const TFetchKind fetch :
+         {TFetchKind::Uring, TFetchKind::UringPolled, TFetchKind::Threads, TFetchKind::InTurn}) {
+        SCOPED_TRACE(std::string(FetchKindName(fetch)));
+        const TTempFile growing(TBytes{}, "growing.ty");
+        TGrower grower(growing.Name(), bytes);
+        grower.GrowTo(2);
+        TTold told(true);
+        TStreamObservers observers;
+        observers.Add(grower);
+        observers.Add(told);
+        const std::string name = growing.Name();
+        TWalkRequest request{name, -1, "0", std::nullopt, TWalkReads::Tables};
+        request.TableFetch = fetch;
+        request.TableDepth = 4;
+        const TRecordingWalk walk = WalkRecording(request, observers, nullptr);
+        EXPECT_EQ(walk.End.TableFetch, fetch);
+        EXPECT_EQ(told.Chunks, full.Told.Chunks);
+        EXPECT_EQ(told.Records, full.Told.Records);
+        EXPECT_EQ(told.Problems, full.Told.Problems);
     }
 }
 
