@@ -187,13 +187,19 @@ private:
     bool Await(TSlot& entry, const TKeepWaiting& keepWaiting, bool readAside)
     {
         while (entry.Pending && refused_ == 0) {
-            // A request the kernel has not taken yet (a hand-over that was
-            // interrupted, a polled ring's thread asleep) is handed over
-            // again; this makes no system call while a polled ring's thread
-            // is awake.
-            if (!Taken(entry) && !Submit())
+            // What was queued since the last hand-over goes first, so that
+            // the kernel reads it while this one is waited for; a request it
+            // has not taken yet (a hand-over that was interrupted, a polled
+            // ring's thread asleep) is handed over again. Neither makes a
+            // system call while a polled ring's thread is awake.
+            if ((unsubmitted_ || !Taken(entry)) && !Submit())
                 break;
+            // A result already in needs no wait, nor a call into the library.
             io_uring_cqe* cqe = nullptr;
+            if (::io_uring_peek_cqe(&ring_, &cqe) == 0 && cqe) {
+                Reap(cqe);
+                continue;
+            }
             __kernel_timespec slice{0, std::chrono::nanoseconds(WaitSlice).count()};
             const int got = ::io_uring_wait_cqe_timeout(&ring_, &cqe, &slice);
             if (got == 0 && cqe) {
