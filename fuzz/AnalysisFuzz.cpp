@@ -11,6 +11,7 @@
 #include "analysis/StreamSummary.h"
 #include "analysis/Verdict.h"
 #include "base/IntegerText.h"
+#include "run/RunStream.h"
 #include "stream/StreamSource.h"
 #include "stream/TarArchive.h"
 
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,14 +52,15 @@ class TWalkChecker final : public TStreamObserver {
 public:
     using TEvent = std::tuple<int, std::int64_t, std::int64_t, std::uint64_t, std::string>;
 
-    TWalkChecker(std::int64_t firstChunk, bool keepEvents)
-        : nextChunk_(firstChunk), keepEvents_(keepEvents)
+    // cut: the file was cut under the walk, which may tell a shrink.
+    TWalkChecker(std::int64_t firstChunk, bool keepEvents, bool cut)
+        : nextChunk_(firstChunk), keepEvents_(keepEvents), cut_(cut)
     {
     }
 
     void ChunkFound(const TChunkFacts& chunk) override
     {
-        Require(!cutSeen_); // a cut chunk is the last
+        Require(!cutSeen_ && !shrank_); // a cut chunk is the last
         Require(chunk.Number == nextChunk_++);
         // A .ty's chunk lies at its stream offset, an archive's behind tar headers.
         const std::int64_t streamOffset = chunk.Number * static_cast<std::int64_t>(ChunkSize);
@@ -129,7 +132,16 @@ public:
                                     problem.FileOffset, 0, problem.Detail);
             return;
         }
-        Require(!archiveDamaged_ && !empty_);
+        Require(!archiveDamaged_ && !empty_ && !shrank_);
+        // A cut under the walk is told once, last, at the chunk it cut, or
+        // at the one it took away.
+        if (problem.Kind == TProblemKind::FileShrank) {
+            Require(cut_ && (problem.Chunk == nextChunk_ || problem.Chunk == nextChunk_ - 1) &&
+                    !problem.Detail.empty());
+            shrank_ = true;
+            ++Problems[static_cast<std::size_t>(problem.Kind)];
+            return;
+        }
         // An empty stream is told at its first chunk, which it lacks, and
         // ends the walk; a file in memory cannot shrink.
         if (problem.Kind == TProblemKind::StreamEmpty) {
@@ -141,7 +153,6 @@ public:
                                     problem.FileOffset, 0, problem.Detail);
             return;
         }
-        Require(problem.Kind != TProblemKind::FileShrank);
         Require(Chunks > 0 && problem.Chunk == chunk_.Number);
         Require(problem.FileOffset == chunk_.FileOffset);
         Require(!problem.Detail.empty());
@@ -205,6 +216,8 @@ public:
 private:
     std::int64_t nextChunk_;
     bool keepEvents_;
+    bool cut_;
+    bool shrank_ = false;
     TChunkFacts chunk_;
     TRecordFacts record_;
     std::size_t nextRecord_ = 0;
@@ -283,30 +296,66 @@ struct TWalked {
     std::vector<TWalkChecker::TEvent> TableEvents;
 };
 
+// Opens the file, cuts it (its length taken when it opened stays the
+// source's), then walks it as WalkRecording does.
+TRecordingWalk WalkCut(const fuzz::TStreamFile& file, const fuzz::TAnalysisFrame& frame,
+                       TWalkReads reads, TStreamObserver& observer, TRunProgress& progress)
+{
+    TRunStream::TOpened opened =
+        TRunStream::Open({file.Name(), -1}, frame.OffsetText, &progress, frame.Count);
+    Require(opened.Stream != nullptr);
+    struct stat status {};
+    Require(::fstat(file.Descriptor(), &status) == 0);
+    const auto cut =
+        static_cast<off_t>(*frame.Cut % (static_cast<std::uint64_t>(status.st_size) + 1));
+    Require(::ftruncate(file.Descriptor(), cut) == 0);
+    TRunStream& stream = *opened.Stream;
+    stream.SetTableReads(frame.Depth, frame.Fetch);
+    TRecordingWalk walk;
+    walk.FirstChunk = std::max<std::int64_t>(0, StrToInt(frame.OffsetText));
+    TSummaryCollector summary;
+    TStreamObservers observers;
+    observers.Add(summary);
+    observers.Add(observer);
+    walk.End = WalkStream(stream, frame.Count, observers, reads);
+    walk.Summary = summary.Summary();
+    if (const TArchiveContents* archive = stream.Archive())
+        walk.Summary.Archive = *archive;
+    walk.Summary.TablesOnly = walk.End.TablesOnly;
+    return walk;
+}
+
 TWalked Walk(const fuzz::TFramedStream& stream, bool pipe, const fuzz::TAnalysisFrame& frame,
-             TWalkReads reads = TWalkReads::Whole)
+             TWalkReads reads = TWalkReads::Whole, bool cut = false)
 {
     const fuzz::TStreamFile file(stream, pipe ? fuzz::TStreamOrigin::Pipe
                                               : fuzz::TStreamOrigin::MemoryFile);
     if (!file.Ready())
         std::abort();
-    // ravelin-dump always gives its walk a hook (Ctrl-C), and with one the
-    // source opens without waiting and waits for a pipe's data in slices.
-    fuzz::TGoingOn progress;
-    const std::int64_t offset = StrToInt(frame.OffsetText);
-    // Only the walks of an input for a pipe are compared, the pipe's and the file's.
-    TWalkChecker checker(std::max<std::int64_t>(0, offset), frame.Pipe);
-    TTableFacts tables;
-    TStreamObservers observers;
-    observers.Add(checker);
-    observers.Add(tables);
-    const TRecordingWalk walk = WalkRecording(
-        {file.Name(), -1, frame.OffsetText, frame.Count, reads}, observers, &progress);
     // A file that says it is empty is read as a stream (some that say so hold
     // data): only a file of some length is read at positions.
     struct stat status {};
     const bool positioned = !pipe && ::stat(file.Name().c_str(), &status) == 0 &&
                             ReadAtPositions(S_ISREG(status.st_mode), status.st_size);
+    // ravelin-dump always gives its walk a hook (Ctrl-C), and with one the
+    // source opens without waiting and waits for a pipe's data in slices.
+    fuzz::TGoingOn progress;
+    const std::int64_t offset = StrToInt(frame.OffsetText);
+    // Only the walks of an input for a pipe are compared, the pipe's and the file's.
+    TWalkChecker checker(std::max<std::int64_t>(0, offset), frame.Pipe, cut);
+    TTableFacts tables;
+    TStreamObservers observers;
+    observers.Add(checker);
+    observers.Add(tables);
+    TRecordingWalk walk;
+    if (cut) {
+        walk = WalkCut(file, frame, reads, observers, progress);
+    } else {
+        TWalkRequest request{file.Name(), -1, frame.OffsetText, frame.Count, reads};
+        request.TableDepth = frame.Depth;
+        request.TableFetch = frame.Fetch;
+        walk = WalkRecording(request, observers, &progress);
+    }
     Require(walk.End.TablesOnly == (reads == TWalkReads::Tables && positioned));
     Require(walk.OpenError == 0);
     const std::int64_t walked = walk.End.Chunks;
@@ -327,19 +376,26 @@ TWalked Walk(const fuzz::TFramedStream& stream, bool pipe, const fuzz::TAnalysis
 
 std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
 {
-    if (data.size() < AnalysisHeaderSize)
+    const auto frame = AnalysisFrame(data);
+    if (!frame)
         return 0;
-    const TAnalysisFrame frame = AnalysisFrame(data[0]);
-    const auto stream = TFramedStream::Read(data.subspan(AnalysisHeaderSize));
+    const auto stream = TFramedStream::Read(data.subspan(frame->HeaderSize));
     if (!stream)
         return 0;
-    const TWalked walked = Walk(*stream, frame.Pipe, frame);
+    const TWalked walked = Walk(*stream, frame->Pipe, *frame);
     // What a pipe delivers is what the file holds.
-    const TWalked file = frame.Pipe ? Walk(*stream, false, frame) : walked;
-    if (frame.Pipe)
+    const TWalked file = frame->Pipe ? Walk(*stream, false, *frame) : walked;
+    if (frame->Pipe)
         Require(walked.Chunks == file.Chunks && walked.Events == file.Events);
     // And a walk of the file's record tables alone tells what they show.
-    const TWalked quick = Walk(*stream, false, frame, TWalkReads::Tables);
+    const TWalked quick = Walk(*stream, false, *frame, TWalkReads::Tables);
     Require(quick.Chunks == file.Chunks && quick.TableEvents == file.TableEvents);
+    // As it does where the file was cut under both walks: it meets the cut
+    // where the full walk does, and judges nothing past it.
+    if (frame->Cut) {
+        const TWalked cutFull = Walk(*stream, false, *frame, TWalkReads::Whole, true);
+        const TWalked cutQuick = Walk(*stream, false, *frame, TWalkReads::Tables, true);
+        Require(cutQuick.Chunks == cutFull.Chunks && cutQuick.TableEvents == cutFull.TableEvents);
+    }
     return walked.Work;
 }

@@ -13,6 +13,8 @@
 //                        into the chunk, where the listing would never look
 //   OUTDIR/idle/         a realistic stream framed to list nothing, for the
 //                        test that the replay fails on such a seed
+//   OUTDIR/table_reads/  walks of the table reads in turn, refused, growing
+//                        and out of turn
 #include "fuzz/StreamInputs.h"
 
 #include "generator/StreamGenerator.h"
@@ -83,6 +85,61 @@ std::vector<std::uint8_t> Seed(std::span<const std::uint8_t> settings,
     return fuzz::Framed(settings, fuzz::FramedStream(stream, LeadingBytes(stream)));
 }
 
+// The table reads' operations (TableReadsFuzz.cpp): take in turn, look at
+// the next, take chunk n, the file known to end 64 * n bytes into chunk n.
+constexpr std::uint8_t TakeNext = 0;
+constexpr std::uint8_t PeekNext = 1;
+constexpr std::uint8_t TakeChunk(int n)
+{
+    return static_cast<std::uint8_t>(n << 2 | 2);
+}
+constexpr std::uint8_t KnownEnd(int n)
+{
+    return static_cast<std::uint8_t>(n << 2 | 3);
+}
+
+bool WriteTableReadSeeds(const std::filesystem::path& folder)
+{
+    // Four in flight over 48 chunks known from the start.
+    std::vector<std::uint8_t> inTurn{3, 0, 47};
+    for (int k = 0; k < 48; ++k)
+        inTurn.insert(inTurn.end(), {TakeNext, PeekNext});
+    std::vector<std::uint8_t> refused = inTurn;
+    refused[1] = 5;
+    std::vector<std::uint8_t> polledRefused = inTurn;
+    polledRefused[0] |= 0x40;
+    polledRefused[1] = 9;
+    // A file known to end a little further each time: pages asked for short.
+    std::vector<std::uint8_t> growing{3, 0, 1};
+    for (int k = 0; k < 40; ++k)
+        growing.insert(growing.end(), {TakeNext, KnownEnd(k + 3)});
+    std::vector<std::uint8_t> outOfTurn{7,
+                                        0,
+                                        47,
+                                        TakeNext,
+                                        TakeNext,
+                                        TakeChunk(30),
+                                        TakeNext,
+                                        PeekNext,
+                                        TakeChunk(5),
+                                        TakeNext,
+                                        TakeNext,
+                                        TakeChunk(40),
+                                        TakeChunk(2),
+                                        TakeNext,
+                                        KnownEnd(20),
+                                        TakeNext,
+                                        TakeNext};
+    bool written = true;
+    for (const auto& [name, bytes] : {std::pair{"in-turn", &inTurn},
+                                      {"refused", &refused},
+                                      {"polled-refused", &polledRefused},
+                                      {"growing", &growing},
+                                      {"out-of-turn", &outOfTurn}})
+        written &= Write(folder / (std::string(name) + ".bin"), *bytes);
+    return written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,9 +179,20 @@ int main(int argc, char** argv)
     written &= Write(out / "analysis" / "realistic-pipe.ty", Seed(walkPipe, realistic));
     // An empty stream from chunk 2 on, through a pipe and from a file: a file
     // that says it is empty is read as its pipe is.
-    constexpr std::array<std::uint8_t, fuzz::AnalysisHeaderSize> emptyFromOffset{0xF7};
+    constexpr std::array<std::uint8_t, fuzz::AnalysisHeaderSize> emptyFromOffset{0x37};
     written &= Write(out / "analysis" / "empty-from-offset-pipe.ty",
                      Seed(emptyFromOffset, std::span<const std::uint8_t>()));
+    // The realistic one cut once open, in its second chunk's table and past
+    // its first page, the quick walk's reads kept two at a time by threads
+    // and one at a time.
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> cuts{
+        {"realistic-cut-in-table.ty",
+         {fuzz::AnalysisCut | fuzz::AnalysisTableReads, 0xE8, 0x03, 0x02, 0x06}},
+        {"realistic-cut-past-first-page.ty",
+         {fuzz::AnalysisCut | fuzz::AnalysisTableReads, 0x00, 0x30, 0x02, 0x03}},
+    };
+    for (const auto& [name, header] : cuts)
+        written &= Write(out / "analysis" / name, Seed(header, realistic));
     // The generations whose counts and PES headers the walk reads otherwise.
     const std::vector<std::pair<std::string, std::function<void(TStreamOptions&)>>> generations{
         {"eight-bit-counts", [](TStreamOptions& o) { o.EightBitCounts = true; }},
@@ -169,6 +237,7 @@ int main(int argc, char** argv)
                          fuzz::Framed(oversize ? chunkBack : wholeChunks, stream));
     }
     written &= Write(out / "idle" / "display_run.ty", Seed(fuzz::ListNothing, realistic));
+    written &= WriteTableReadSeeds(out / "table_reads");
     if (!written) {
         std::fprintf(stderr, "ravelin-fuzz-seeds: cannot write under '%s'\n", argv[1]);
         return 1;

@@ -63,13 +63,33 @@ std::optional<TDisplayRunFrame> DisplayRunFrame(std::span<const std::uint8_t> in
     return frame;
 }
 
-TAnalysisFrame AnalysisFrame(std::uint8_t header)
+std::optional<TAnalysisFrame> AnalysisFrame(std::span<const std::uint8_t> input)
 {
+    if (input.size() < AnalysisHeaderSize)
+        return std::nullopt;
+    const std::uint8_t header = input[0];
     TAnalysisFrame frame;
     frame.Pipe = header & AnalysisPipe;
     frame.OffsetText = Offsets[(header >> 1) & 3];
     if (const int count = (header >> 3) & 7; count > 0)
         frame.Count = count - 1;
+    if (header & AnalysisCut) {
+        if (input.size() < frame.HeaderSize + 3)
+            return std::nullopt;
+        const auto cut = input.subspan(frame.HeaderSize, 3);
+        frame.Cut = cut[0] | std::uint32_t{cut[1]} << 8 | std::uint32_t{cut[2]} << 16;
+        frame.HeaderSize += 3;
+    }
+    if (header & AnalysisTableReads) {
+        if (input.size() < frame.HeaderSize + 1)
+            return std::nullopt;
+        const std::uint8_t reads = input[frame.HeaderSize];
+        constexpr std::array<TFetchKind, 4> Kinds{TFetchKind::Uring, TFetchKind::UringPolled,
+                                                  TFetchKind::Threads, TFetchKind::InTurn};
+        frame.Fetch = Kinds[reads & 3];
+        frame.Depth = std::size_t{1} + (reads >> 2);
+        frame.HeaderSize += 1;
+    }
     return frame;
 }
 

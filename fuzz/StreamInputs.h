@@ -9,6 +9,7 @@
 
 #include "display/DisplaySettings.h"
 #include "interfaces/RunProgress.h"
+#include "stream/PageFetch.h"
 
 #include <array>
 #include <cstddef>
@@ -60,20 +61,34 @@ struct TDisplayRunFrame {
 // Nothing when the input is shorter than its header.
 std::optional<TDisplayRunFrame> DisplayRunFrame(std::span<const std::uint8_t> input);
 
-// The analysis target: 1 byte, then the framed stream.
+// The analysis target: 1 byte, then as many more as its bits 6 and 7 ask,
+// then the framed stream.
 //   bit 0:    a pipe instead of a regular file
 //   bits 1-2: the offset, 0, -1, 1 or 2
 //   bits 3-5: no count (every chunk to the end) when 0, else a count of n - 1
+//   bit 6:    3 more bytes (little-endian), modulo the file's length + 1:
+//             where the regular file is cut once it is open, before the
+//             walks read it, as a file on a network or FUSE mount is cut
+//             while its length says what it was
+//   bit 7:    1 more byte, how the quick walk keeps its table reads in
+//             flight: bits 0-1 the means (io_uring, polled, threads, in
+//             turn), bits 2-7 how many at once, less one
 inline constexpr std::size_t AnalysisHeaderSize = 1;
 inline constexpr std::uint8_t AnalysisPipe = 0x01;
+inline constexpr std::uint8_t AnalysisCut = 0x40;
+inline constexpr std::uint8_t AnalysisTableReads = 0x80;
 
 struct TAnalysisFrame {
     bool Pipe = false;
     const char* OffsetText = "0";
     std::optional<std::int64_t> Count;
+    std::optional<std::uint32_t> Cut; // to be taken modulo the file's length + 1
+    TFetchKind Fetch = TFetchKind::Uring;
+    std::size_t Depth = TableReadsInFlight;
+    std::size_t HeaderSize = AnalysisHeaderSize;
 };
-TAnalysisFrame AnalysisFrame(std::uint8_t header);
-
+// Nothing when the input is shorter than its header.
+std::optional<TAnalysisFrame> AnalysisFrame(std::span<const std::uint8_t> input);
 // The record-line target: 8 bytes, then chunks.
 //   bytes 0-3: added to the payload cursor of each chunk's first record
 //              (signed, little-endian)
@@ -152,6 +167,8 @@ public:
 
     // False when the system refused the file or pipe: the input is skipped.
     bool Ready() const noexcept { return ready_; }
+    // The memory file or the pipe's reading end, open for the object's life.
+    int Descriptor() const noexcept { return fd_; }
     const std::string& Name() const noexcept { return name_; }
 
 private:

@@ -5,6 +5,8 @@
 
 #include "stream/TableReads.h"
 
+#include "fuzz/HeldFetch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,65 +33,15 @@ std::vector<std::uint8_t> Pages(std::int64_t chunks)
     return bytes;
 }
 
-// Reads land in their buffer only when finished. Starting a slot whose
-// read is unfinished, or finishing one never started, is a failure.
-class TFakeFetch final : public TPageFetch {
-public:
-    TFakeFetch(const std::vector<std::uint8_t>& file, std::size_t depth)
-        : file_(file), slots_(depth)
-    {
-    }
-    TFetchKind Kind() const noexcept override { return TFetchKind::Uring; }
-    std::size_t Depth() const noexcept override { return slots_.size(); }
-    void Start(std::size_t slot, std::int64_t fileOffset, std::span<std::uint8_t> into) override
-    {
-        if (slots_[slot].Started)
-            ADD_FAILURE() << "slot " << slot << " started again before its read finished";
-        slots_[slot] = {true, fileOffset, into};
-        ++Starts;
-        InFlightMost = std::max(InFlightMost, InFlight());
-    }
-    std::optional<TFetched> Finish(std::size_t slot, const TKeepWaiting& keepWaiting) override
-    {
-        TSlot& entry = slots_[slot];
-        if (!entry.Started)
-            ADD_FAILURE() << "slot " << slot << " finished without a read";
-        if (Hang) {
-            while (!keepWaiting || keepWaiting()) {
-            }
-            return std::nullopt;
-        }
-        entry.Started = false;
-        ++Finishes;
-        const auto from = static_cast<std::size_t>(
-            std::min<std::int64_t>(entry.Offset, static_cast<std::int64_t>(file_.size())));
-        const std::size_t count = std::min(entry.Into.size(), file_.size() - from);
-        std::copy_n(file_.begin() + static_cast<std::ptrdiff_t>(from), count, entry.Into.begin());
-        return TFetched{count, 0};
-    }
-    int Refused() const noexcept override { return Finishes >= RefusedAfter ? EPERM : 0; }
-
-    std::size_t InFlight() const
-    {
-        return static_cast<std::size_t>(
-            std::count_if(slots_.begin(), slots_.end(), [](const TSlot& s) { return s.Started; }));
-    }
-
-    std::size_t Starts = 0;
-    std::size_t Finishes = 0;
-    std::size_t InFlightMost = 0;
-    std::size_t RefusedAfter = ~std::size_t{0};
-    bool Hang = false;
-
-private:
-    struct TSlot {
-        bool Started = false;
-        std::int64_t Offset = 0;
-        std::span<std::uint8_t> Into;
-    };
-    const std::vector<std::uint8_t>& file_;
-    std::vector<TSlot> slots_;
-};
+// A fetch that lands each read only when it is finished; a broken rule
+// fails the test.
+std::unique_ptr<fuzz::THeldFetch> HeldFetch(const std::vector<std::uint8_t>& file,
+                                            std::size_t depth)
+{
+    return std::make_unique<fuzz::THeldFetch>(file, depth, [](const char* what, std::size_t slot) {
+        ADD_FAILURE() << what << ": slot " << slot;
+    });
+}
 
 // Each chunk's first page at 131072 * k, as long as `length(k)` says.
 TTableReads::TPlaces Places(std::int64_t chunks,
@@ -121,8 +73,8 @@ void ExpectPage(TTableReads& reads, std::int64_t index, std::optional<std::size_
 TEST(TableReads, ARingShallowerThanTheWalkWrapsRoundWithEveryPageRight)
 {
     const auto file = Pages(40);
-    auto fetch = std::make_unique<TFakeFetch>(file, 4);
-    TFakeFetch& fake = *fetch;
+    auto fetch = HeldFetch(file, 4);
+    fuzz::THeldFetch& fake = *fetch;
     TTableReads reads(-1, std::move(fetch), Places(40, [](std::int64_t) { return Page; }));
     for (std::int64_t k = 0; k < 40; ++k) {
         ExpectPage(reads, k);
@@ -141,8 +93,8 @@ TEST(TableReads, ARingShallowerThanTheWalkWrapsRoundWithEveryPageRight)
 TEST(TableReads, APageAskedForWhileTheFileWasShorterIsFinishedFirst)
 {
     const auto file = Pages(40);
-    auto fetch = std::make_unique<TFakeFetch>(file, 4);
-    TFakeFetch& fake = *fetch;
+    auto fetch = HeldFetch(file, 4);
+    fuzz::THeldFetch& fake = *fetch;
     std::int64_t known = 2;
     std::vector<std::size_t> asked(40);
     TTableReads reads(-1, std::move(fetch),
@@ -157,7 +109,7 @@ TEST(TableReads, APageAskedForWhileTheFileWasShorterIsFinishedFirst)
         ExpectPage(reads, k, std::nullopt);
         known = std::min<std::int64_t>(40, 2 + 2 * k);
     }
-    EXPECT_EQ(fake.InFlight(), 0U);
+    EXPECT_EQ(fake.Finishes, fake.Starts);
     EXPECT_GE(std::count(asked.begin(), asked.end(), 1000), 3);
     EXPECT_GT(std::count(asked.begin(), asked.end(), Page), 5);
 }
@@ -167,7 +119,7 @@ TEST(TableReads, APageAskedForWhileTheFileWasShorterIsFinishedFirst)
 TEST(TableReads, AChunkOutOfTurnStartsAfreshFromIt)
 {
     const auto file = Pages(40);
-    auto fetch = std::make_unique<TFakeFetch>(file, 4);
+    auto fetch = HeldFetch(file, 4);
     TTableReads reads(-1, std::move(fetch), Places(40, [](std::int64_t) { return Page; }));
     for (const std::int64_t k : {0, 1, 30, 31, 5, 6, 7, 8, 9, 39, 2})
         ExpectPage(reads, k);
@@ -181,7 +133,7 @@ TEST(TableReads, ARefusedFetchGivesWayToTheNextWithTheSameBytes)
     const int fd = ::memfd_create("pages", MFD_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
-    auto fetch = std::make_unique<TFakeFetch>(file, 4);
+    auto fetch = HeldFetch(file, 4);
     fetch->RefusedAfter = 5;
     TTableReads reads(fd, std::move(fetch), Places(40, [](std::int64_t) { return Page; }));
     EXPECT_EQ(reads.Kind(), TFetchKind::Uring);
@@ -194,7 +146,7 @@ TEST(TableReads, ARefusedFetchGivesWayToTheNextWithTheSameBytes)
 TEST(TableReads, AStopEndsTheWaitForAReadThatDoesNotCome)
 {
     const auto file = Pages(4);
-    auto fetch = std::make_unique<TFakeFetch>(file, 4);
+    auto fetch = HeldFetch(file, 4);
     fetch->Hang = true;
     TTableReads reads(-1, std::move(fetch), Places(4, [](std::int64_t) { return Page; }));
     std::vector<std::uint8_t> page(Page);
@@ -210,7 +162,7 @@ TEST(TableReads, AStopEndsTheWaitForAReadThatDoesNotCome)
 TEST(TableReads, APageNotReadAheadIsLeftToTheCaller)
 {
     const auto file = Pages(8);
-    auto fetch = std::make_unique<TFakeFetch>(file, 4);
+    auto fetch = HeldFetch(file, 4);
     TTableReads reads(-1, std::move(fetch), [](std::int64_t index) {
         return index >= 6
                    ? std::nullopt
