@@ -2,6 +2,7 @@
 
 #include "stream/UringFetch.h"
 
+#include <cassert>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -76,7 +77,8 @@ public:
     {
         {
             const std::lock_guard lock(mutex_);
-            slots_[slot] = {{fileOffset, into}, {}, false};
+            assert(!slots_[slot].Started && "a slot's read is finished before it is started again");
+            slots_[slot] = {{fileOffset, into}, {}, false, true};
             waiting_.push_back(slot);
         }
         wake_.notify_one();
@@ -99,6 +101,7 @@ public:
                 return std::nullopt;
         }
         slots_[slot].Done = false;
+        slots_[slot].Started = false;
         return slots_[slot].Result;
     }
 
@@ -106,7 +109,8 @@ private:
     struct TSlot {
         TRequest Request;
         TFetched Result;
-        bool Done = false;
+        bool Done = false;    // its read is over
+        bool Started = false; // until its result is taken
     };
 
     void Serve()

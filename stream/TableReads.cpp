@@ -1,7 +1,6 @@
 #include "TableReads.h"
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
 
 namespace ravelin {
@@ -77,11 +76,11 @@ void TTableReads::QueueUpTo(std::int64_t end)
 void TTableReads::StartSlot(std::size_t slot, std::int64_t index, const TPlace& place)
 {
     TSlot& entry = slots_[slot];
-    // The walk takes chunks in turn, so a slot comes round again only once
-    // its chunk was taken; were it still read into, starting it again would
-    // let the old read land on the new one's page, and its completion stand
-    // for the new read's.
-    assert(entry.State != TState::InFlight);
+    // A slot comes round again once its chunk was taken, or passed over by
+    // a walk that went on past it. Were it still read into, starting it
+    // again would let the old read land on the new one's page, and its
+    // completion stand for the new read's: a read passed over is finished
+    // first, and its page let go.
     if (entry.State == TState::InFlight)
         FinishSlot(slot, {});
     entry = TSlot{};

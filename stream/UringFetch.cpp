@@ -1,5 +1,6 @@
 #include "UringFetch.h"
 
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -81,6 +82,7 @@ public:
     void Start(std::size_t slot, std::int64_t fileOffset, std::span<std::uint8_t> into) override
     {
         TSlot& entry = slots_[slot];
+        assert(!entry.Queued && "a slot's read is finished before the slot is started again");
         entry = TSlot{};
         entry.Offset = fileOffset;
         entry.Into = into;

@@ -114,14 +114,14 @@ TEST(TableReads, APageAskedForWhileTheFileWasShorterIsFinishedFirst)
     EXPECT_GT(std::count(asked.begin(), asked.end(), Page), 5);
 }
 
-// Taken out of turn, every read in flight is finished before the slots are
-// started again from there.
-TEST(TableReads, AChunkOutOfTurnStartsAfreshFromIt)
+// A chunk taken out of turn starts the reads afresh from it; one passed over
+// (the walk went on past it) has its read finished before its slot is
+// started again.
+TEST(TableReads, AChunkOutOfTurnOrPassedOverLeavesNoReadBehind)
 {
     const auto file = Pages(40);
-    auto fetch = HeldFetch(file, 4);
-    TTableReads reads(-1, std::move(fetch), Places(40, [](std::int64_t) { return Page; }));
-    for (const std::int64_t k : {0, 1, 30, 31, 5, 6, 7, 8, 9, 39, 2})
+    TTableReads reads(-1, HeldFetch(file, 4), Places(40, [](std::int64_t) { return Page; }));
+    for (const std::int64_t k : {0, 2, 3, 4, 30, 31, 5, 6, 7, 8, 9, 39, 2})
         ExpectPage(reads, k);
 }
 
