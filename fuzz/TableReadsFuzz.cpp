@@ -30,7 +30,8 @@ namespace {
 using namespace ravelin;
 
 constexpr std::int64_t Chunks = 48;
-constexpr std::int64_t Stride = 0x20000;
+// Pages two apart: the reads ahead know nothing of chunks but where pages lie.
+constexpr std::int64_t Stride = 2 * static_cast<std::int64_t>(TTableReads::PageBytes);
 constexpr std::size_t Page = TTableReads::PageBytes;
 
 void Require(bool holds)
@@ -108,7 +109,7 @@ std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
                     Require(!peeked->Stopped && peeked->Read.Done == peeked->Asked);
                 break;
             case 2: take(n % Chunks); break;
-            case 3: known = (n % Chunks) * Stride + 64 * n; break;
+            case 3: known = (n % Chunks) * Stride + 64 * std::int64_t{n}; break;
             }
         }
         // Refused, it read the rest the next way.
