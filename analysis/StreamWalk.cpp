@@ -354,6 +354,7 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
                 ReportShrink(*read.Shrank, place, observer);
             else if (walked == 0 && stream.StreamLength() == 0)
                 ReportEmpty(place, observer);
+            end.Shrank = read.Shrank;
             end.StreamEnded = true;
             break;
         }
@@ -367,6 +368,7 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
             end.Series3Master = TChunkAt{facts.Number, facts.FileOffset};
         if (read.Shrank) {
             ReportShrink(*read.Shrank, place, observer);
+            end.Shrank = read.Shrank;
             ++walked;
             end.StreamEnded = true;
             break;

@@ -41,6 +41,9 @@ struct TWalkEnd {
     // The system's error number when a read failed, which ended the walk
     // with a read-error problem at its chunk; 0 otherwise.
     int ReadError = 0;
+    // The file became shorter under the walk, which ended it with a
+    // file-shrank problem: the sizes, as that problem tells them.
+    std::optional<TChunkRead::TShrink> Shrank;
     // The first Series 3 master chunk the walk met, when it met one: the
     // chunks behind it hold no record tables, and are told as fragment
     // chunks (TChunkFacts::Fragments), with no records and no problems.

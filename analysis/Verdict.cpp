@@ -39,6 +39,7 @@ TVerdict JudgeRecording(const TRecordingWalk& walk)
     verdict.TablesOnly = end.TablesOnly;
     verdict.Problems = walk.Summary.Problems;
     verdict.Series3Master = end.Series3Master;
+    verdict.Shrank = end.Shrank;
     if (end.ReadError != 0) {
         verdict.Kind = TVerdictKind::NotRead;
         verdict.Reason = std::strerror(end.ReadError);
@@ -100,6 +101,8 @@ std::string VerdictText(const TVerdict& verdict)
 
 int VerdictExitStatus(const TVerdict& verdict, bool check) noexcept
 {
+    if (verdict.Problems[static_cast<std::size_t>(TProblemKind::FileShrank)] > 0)
+        return ExitFileOrOutput;
     const int status = Verdict(verdict.Kind).ExitStatus;
     if (status == ExitBySignal || (status == ExitProblems && !check))
         return ExitListed;

@@ -46,7 +46,9 @@ inline constexpr std::array<TVerdictEntry, 10> VerdictTable{{
     {TVerdictKind::TablesSound, "tables-sound", ExitListed,
      "a quick walk (--quick) read the record tables as far as asked and found no problem; the "
      "payloads, their PES headers and PTS, and read errors past the tables were not judged"},
-    {TVerdictKind::Damaged, "damaged", ExitProblems, "problems were found (by kind, see Problems)"},
+    {TVerdictKind::Damaged, "damaged", ExitProblems,
+     "problems were found (by kind, see Problems); with file-shrank among them the exit status "
+     "is 1 whatever was asked, as for a failed read: the bytes the walk was to read are gone"},
     {TVerdictKind::NotJudged, "not-judged", ExitNotJudged,
      "the stream has the Series 3 layout: its chunks hold transport-stream fragments, not record "
      "tables"},
@@ -87,6 +89,8 @@ struct TVerdict {
     bool TablesOnly = false;  // a quick walk read the record tables alone
     std::array<std::int64_t, ProblemTable.size()> Problems{};
     std::optional<TChunkAt> Series3Master;
+    // The file shrank under the walk (its file-shrank problem), by how much.
+    std::optional<TChunkRead::TShrink> Shrank;
 
     std::int64_t ProblemTotal() const noexcept;
     // How many kinds of problem were found.
@@ -105,8 +109,10 @@ TVerdict NoRecordingsVerdict(std::string reason);
 std::string VerdictText(const TVerdict& verdict);
 
 // The exit status of a run over files with these verdicts, the worst
-// winning (1 over 4 over 3 over 0); problems set it only when `check`. A
-// stop is the run's own to report (ExitForSignal), and counts here as 0.
+// winning (1 over 4 over 3 over 0); problems set it only when `check`, but
+// file-shrank, which sets 1 whatever was asked: the bytes the walk was to
+// read are gone, as after a failed read. A stop is the run's own to report
+// (ExitForSignal), and counts here as 0.
 int VerdictExitStatus(const TVerdict& verdict, bool check) noexcept;
 int WorseExitStatus(int a, int b) noexcept;
 

@@ -3,11 +3,13 @@
 #include "base/ExitStatus.h"
 #include "base/SafeText.h"
 #include "base/ToolText.h"
+#include "base/WriteAll.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdio>
+
+#include <unistd.h>
 
 namespace ravelin {
 namespace {
@@ -142,21 +144,18 @@ TWindowCommandLine::TWindowCommandLine(std::span<const std::string_view> args)
 
 int TWindowCommandLine::Answer() const
 {
-    std::string text;
-    int status = ExitListed;
-    std::FILE* to = stdout;
     switch (request_) {
-    case TRequest::Help: text = HelpText(Help); break;
-    case TRequest::Version: text = VersionText(Help.Program); break;
+    case TRequest::Help:
+        return PrintToolText(Help.Program, HelpText(Help), STDOUT_FILENO, STDERR_FILENO);
+    case TRequest::Version:
+        return PrintToolText(Help.Program, VersionText(Help.Program), STDOUT_FILENO, STDERR_FILENO);
     case TRequest::UsageError:
-        text = std::string(Help.Program) + ": " + EscapeControls(error_) + "\n" + UsageHint(Help);
-        status = ExitUsage;
-        to = stderr;
-        break;
-    case TRequest::Window: return ExitListed;
+        WriteAll(STDERR_FILENO, std::string(Help.Program) + ": " + EscapeControls(error_) + "\n" +
+                                    UsageHint(Help));
+        return ExitUsage;
+    case TRequest::Window: break;
     }
-    std::fputs(text.c_str(), to);
-    return std::fflush(to) == 0 ? status : ExitFileOrOutput;
+    return ExitListed;
 }
 
 std::span<const TOptionSpec> WindowOptions() noexcept

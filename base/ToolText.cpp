@@ -1,5 +1,9 @@
 #include "ToolText.h"
 
+#include "base/ExitStatus.h"
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace ravelin {
@@ -139,6 +143,20 @@ std::string VersionText(std::string_view program)
             "This is free software: you are free to change and redistribute it.\n"
             "There is NO WARRANTY, to the extent permitted by law.\n";
     return text;
+}
+
+int ReportWriteFailure(std::string_view program, int error, int errFd, TStopAsked stopAsked)
+{
+    if (error != EPIPE)
+        WriteAll(errFd, std::string(program) + ": write error: " + std::strerror(error) + "\n",
+                 stopAsked);
+    return ExitFileOrOutput;
+}
+
+int PrintToolText(std::string_view program, std::string_view text, int outFd, int errFd)
+{
+    const int error = WriteAll(outFd, text);
+    return error == 0 ? ExitListed : ReportWriteFailure(program, error, errFd);
 }
 
 } // namespace ravelin

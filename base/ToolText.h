@@ -6,8 +6,10 @@
 // the manual page and where bugs go; the version as GNU programs give it.
 // Every line fits 79 columns, and two spaces at least part an option from
 // its text, so help2man reads each option's heading as the option alone.
+// Printed, and a failed write of them said, in one way for every program.
 
 #include "base/CommandLine.h"
+#include "base/WriteAll.h"
 
 #include <span>
 #include <string>
@@ -49,6 +51,16 @@ std::string OptionHeading(const TOptionSpec& option);
 
 // The --version text: program and version, the copyright, the licence.
 std::string VersionText(std::string_view program);
+
+// A failed write to standard output says why on errFd, as coreutils does
+// ("PROGRAM: write error: No space left on device"); only a closed pipe
+// ends quietly, as "PROGRAM ... | head" must. Returns ExitFileOrOutput.
+int ReportWriteFailure(std::string_view program, int error, int errFd,
+                       TStopAsked stopAsked = nullptr);
+
+// Help and version text on outFd: ExitListed, or what ReportWriteFailure
+// returns when the write failed.
+int PrintToolText(std::string_view program, std::string_view text, int outFd, int errFd);
 
 // The words of text in lines of at most width columns, each after indent
 // spaces; the first line after firstIndent spaces.

@@ -96,11 +96,11 @@ constexpr std::array<std::string_view, 2> Usages{"[OPTION]... FILE",
 
 constexpr std::array<TExitStatusHelp, 6> ExitStatuses{{
     {"0", "the listing, check or summary was printed, and --check found nothing"},
-    {"1", "FILE could not be opened or read to its end (a failed read, a file that shrank "
-          "while it was read), --check or --summary found no chunk at the offset, or standard "
-          "output could not be written (each says why; a closed pipe ends the listing "
-          "quietly); of several files, any one, and the others are still walked; this wins "
-          "over 3 and 4"},
+    {"1", "FILE could not be opened or read to its end (a failed read, or a file that shrank "
+          "while it was read, which --check also reports as file-shrank), --check or --summary "
+          "found no chunk at the offset, or standard output could not be written (each says "
+          "why; a closed pipe ends the listing quietly); of several files, any one, and the "
+          "others are still walked; this wins over 3 and 4"},
     {"2", "a bad option, or a number that is not a valid integer value"},
     {"3", "--check reported problems (in any of the files)"},
     {"4", "a stream has the Series 3 layout, whose chunks hold transport-stream fragments "

@@ -3,12 +3,9 @@
 #include "base/CommandLine.h"
 #include "base/ErrorText.h"
 #include "base/SafeText.h"
+#include "base/ToolText.h"
 #include "base/WriteAll.h"
-#include "cli/OutputBuffer.h"
 #include "cli/StopSignals.h"
-
-#include <cerrno>
-#include <cstring>
 
 namespace ravelin {
 
@@ -25,10 +22,7 @@ std::string NotANumber(std::string_view message, std::string_view option)
 
 int ReportOutputFailure(int error, int errFd)
 {
-    if (error != EPIPE)
-        WriteAll(errFd, std::string(ProgramName) + ": write error: " + std::strerror(error) + "\n",
-                 StopAsked);
-    return ExitFileOrOutput;
+    return ReportWriteFailure(ProgramName, error, errFd, StopAsked);
 }
 
 std::string ErrorLine(std::string_view message)
@@ -38,9 +32,7 @@ std::string ErrorLine(std::string_view message)
 
 int PrintText(std::string_view text, int outFd, int errFd)
 {
-    TOutputBuffer out(outFd, text.size() + 1);
-    out.Append(text);
-    return out.Flush() ? ExitListed : ReportOutputFailure(out.Error(), errFd);
+    return PrintToolText(ProgramName, text, outFd, errFd);
 }
 
 int ReportUsageError(std::string_view error, std::string_view usageHint, int errFd)

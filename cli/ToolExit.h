@@ -19,13 +19,9 @@ std::string ErrorLine(std::string_view message);
 // names it: "'abc' is not a valid integer value for '--count'".
 std::string NotANumber(std::string_view message, std::string_view option);
 
-// A failed write to standard output says why, as coreutils does ("write
-// error: No space left on device"); only a closed pipe ends quietly, as
-// "ravelin-dump ... | head" must. Returns ExitFileOrOutput.
+// ReportWriteFailure and PrintToolText (base/ToolText.h) under this
+// program's name, a stop ending a report that waits for room.
 int ReportOutputFailure(int error, int errFd);
-
-// Help and version text on outFd: ExitListed, or ExitFileOrOutput when the
-// write failed, said on errFd.
 int PrintText(std::string_view text, int outFd, int errFd);
 // "ravelin-dump: <error>" and the usage hint on errFd; returns ExitUsage.
 int ReportUsageError(std::string_view error, std::string_view usageHint, int errFd);

@@ -1,6 +1,7 @@
 // ravelin-genstream: writes a generated test stream to a file.
 
 #include "base/CommandLine.h"
+#include "base/ExitStatus.h"
 #include "base/IntegerText.h"
 #include "base/SafeText.h"
 #include "base/ToolText.h"
@@ -271,12 +272,12 @@ int main(int argc, char** argv)
     if (const auto error = ReadRequest(args, request))
         return Fail(*error);
     if (request.Help || request.Version) {
-        const std::string text =
-            request.Help ? HelpText(GenStreamHelp()) : VersionText(GenStreamHelp().Program);
-        std::fputs(text.c_str(), stdout);
-        if (std::fflush(stdout) == 0)
-            return GenStreamWritten;
-        return Say({"write error", errno});
+        static_assert(GenStreamWritten == ExitListed && GenStreamWriteFailed == ExitFileOrOutput,
+                      "the help is printed as every program prints its help");
+        const TToolHelp& help = GenStreamHelp();
+        return PrintToolText(help.Program,
+                             request.Help ? HelpText(help) : VersionText(help.Program),
+                             STDOUT_FILENO, STDERR_FILENO);
     }
     if (const auto error = Write(request))
         return Say(*error);

@@ -171,11 +171,6 @@ std::optional<TArchiveMember> TArchiveScanner::NextPart(TArchiveInput& input,
             stopped_ = true;
             return std::nullopt;
         }
-        if (contents_.Members.size() >= MaxMembers) {
-            Damaged(position, "more than " + std::to_string(MaxMembers) +
-                                  " members: not the archive of a recording");
-            return std::nullopt;
-        }
         std::size_t got = 0;
         if (firstBlock.size() >= TarBlockSize) {
             std::copy_n(firstBlock.begin(), TarBlockSize, block.begin());
@@ -250,6 +245,13 @@ std::optional<TArchiveMember> TArchiveScanner::NextPart(TArchiveInput& input,
             continue;
         }
 
+        // Counted at a member's header, not at every block read: the end of
+        // an archive of MaxMembers members is no member past them.
+        if (contents_.Members.size() >= MaxMembers) {
+            Damaged(headerAt, "more than " + std::to_string(MaxMembers) +
+                                  " members: not the archive of a recording");
+            return std::nullopt;
+        }
         const bool regular = type == '0' || type == '\0' || type == '7';
         member.Part = regular && !contents_.Members.empty() && NamesPart(member.Name);
         if (member.Part && member.Size > 0) {

@@ -15,6 +15,7 @@
 #include "cli/walks/Recordings.h"
 #include "cli/walks/SummaryPrinter.h"
 #include "interfaces/RunProgress.h"
+#include "stream/StreamSource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -124,6 +125,8 @@ TFileWalk TShelfWalk::Walk(const TRecording& file, std::size_t index, std::size_
         Report(walk, file, out);
         if (walk.Verdict.Kind == TVerdictKind::NotRead)
             messages.Say(ReadFailureText(file.Name, walk.Verdict.Reason));
+        if (const auto& shrank = walk.Verdict.Shrank)
+            messages.Say(ReadFailureText(file.Name, ShrinkText(*shrank)));
         // Nothing to judge is said as a failure is, for one file too.
         if (walk.Verdict.Kind == TVerdictKind::NothingRead)
             messages.Say(QuoteName(file.Name) + ": " + VerdictText(walk.Verdict));

@@ -106,7 +106,7 @@ TEST(Verdict, AFailedReadIsNotRead)
 }
 
 // A run over several files exits with the worst of their statuses; problems
-// count only where they were asked for.
+// count only where they were asked for, but a shrink counts everywhere.
 TEST(Verdict, TheWorstStatusWins)
 {
     const auto status = [](TVerdictKind kind, bool check) {
@@ -119,6 +119,14 @@ TEST(Verdict, TheWorstStatusWins)
     EXPECT_EQ(status(TVerdictKind::NotJudged, false), ExitNotJudged);
     EXPECT_EQ(status(TVerdictKind::Stopped, true), ExitListed);
     EXPECT_EQ(status(TVerdictKind::NotOpened, false), ExitFileOrOutput);
+    // A file that shrank was not read as far as asked, whatever was asked.
+    for (const bool check : {true, false}) {
+        TVerdict shrank;
+        shrank.Kind = TVerdictKind::Damaged;
+        shrank.Problems[static_cast<std::size_t>(TProblemKind::FileShrank)] = 1;
+        shrank.Problems[static_cast<std::size_t>(TProblemKind::ZeroChunk)] = 3;
+        EXPECT_EQ(VerdictExitStatus(shrank, check), ExitFileOrOutput) << check;
+    }
     const struct {
         int A, B, Worse;
     } pairs[] = {{ExitListed, ExitProblems, ExitProblems},

@@ -40,11 +40,12 @@ std::vector<std::string> Lines(const std::string& text)
 
 // Without a display, and with a platform that would need one: none of
 // them may start one for its help or version.
-TResult RunWithoutDisplay(const TProgram& program, std::vector<std::string> args)
+TResult RunWithoutDisplay(const TProgram& program, std::vector<std::string> args,
+                          TStdout output = TStdout::Pipe)
 {
     return RunTool(program.Path,
                    TRun{std::move(args),
-                        TStdout::Pipe,
+                        output,
                         {{"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}, {"QT_QPA_PLATFORM", "xcb"}}});
 }
 
@@ -122,6 +123,19 @@ TEST(HelpLayout, VersionsAreInTheGnuForm)
         EXPECT_EQ(refused.Err.rfind(program.Name + ": unknown option '-V'\nUsage: ", 0), 0u)
             << refused.Err;
     }
+}
+
+// Help and version that cannot be written say why, as coreutils does, in
+// every program.
+TEST(HelpLayout, AFailedWriteOfTheHelpOrVersionIsSaid)
+{
+    for (const TProgram& program : Programs())
+        for (const char* option : {"--help", "--version"}) {
+            SCOPED_TRACE(program.Name + " " + option);
+            const TResult full = RunWithoutDisplay(program, {option}, TStdout::DevFull);
+            EXPECT_EQ(full.ExitCode, 1);
+            EXPECT_EQ(full.Err, program.Name + ": write error: No space left on device\n");
+        }
 }
 
 // help2man makes an entry of each option whose heading, the line after .TP,

@@ -7,6 +7,7 @@
 #include "tests/support/ExampleChunk.h"
 #include "tests/support/JsonReader.h"
 #include "tests/support/RunTool.h"
+#include "tests/support/StopMidWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,47 @@ TEST(CliHostileInput, FileChangedDuringTheRun)
                                        : "");
         EXPECT_EQ(result.Out.size(), c.Expected.size());
         EXPECT_TRUE(result.Out == c.Expected);
+    }
+}
+
+// A file cut under a walk was not read as far as asked, as after a failed
+// read: every mode exits 1 and says so on standard error in the listing's
+// words, the walks in their output too. 8 GiB of zero chunks, cut to 16 MiB
+// once 64 MiB were read: long before the walk would have ended.
+TEST(CliHostileInput, AFileThatShrankIsAFailedReadInEveryMode)
+{
+    const TTempFile file({});
+    const std::vector<std::vector<std::string>> modes = {
+        {"--all"},
+        {"--all", "--json"},
+        {"--check"},
+        {"--check", "--json"},
+        {"--check", "--quick"},
+        {"--check", "--quick", "--json"},
+        {"--summary"},
+        {"--summary", "--json"},
+        {"--summary", "--quick"},
+        {"--summary", "--quick", "--json"},
+    };
+    for (std::vector<std::string> args : modes) {
+        if (::truncate(file.Name().c_str(), off_t{8} << 30) != 0)
+            GTEST_SKIP() << "this file system cannot hold an 8 GiB sparse file";
+        std::string mode;
+        for (const std::string& arg : args)
+            mode += arg + " ";
+        SCOPED_TRACE(mode);
+        args.push_back(file.Name());
+        const TResult result = RunChangedAfterReading(
+            RAVELIN_DUMP, TRun{args, TStdout::Pipe, {}}, 64 << 20,
+            [&](pid_t) { ASSERT_EQ(::truncate(file.Name().c_str(), off_t{16} << 20), 0); });
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_EQ(result.Err, "ravelin-dump: read error: " + file.Name() +
+                                  ": the file shrank from 8589934592 to 16777216 bytes while it "
+                                  "was read\n");
+        if (args.front() != "--all") {
+            EXPECT_NE(result.Out.find("file-shrank"), std::string::npos) << result.Out.substr(
+                result.Out.size() - std::min<std::size_t>(result.Out.size(), 300));
+        }
     }
 }
 

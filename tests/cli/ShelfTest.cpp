@@ -369,15 +369,18 @@ TEST(Shelf, AwkwardMembers)
     }
     {
         // 64 GiB of zero chunks, each a problem; emptied once output comes,
-        // the walk ends at the file's new end, saying it shrank, and the
-        // next file is walked.
+        // the walk ends at the file's new end, saying it shrank as a failed
+        // read is said, and the next file is walked.
         const std::string large = shelf.Add("large.ty", {});
         if (::truncate(large.c_str(), off_t{1} << 36) != 0)
             GTEST_SKIP() << "this file system cannot hold a 64 GiB sparse file";
         TRun shrink;
         shrink.AfterFirstOutput = [&] { ASSERT_EQ(::truncate(large.c_str(), 0), 0); };
         const TResult result = Dump({"--check", large, file}, shrink);
-        EXPECT_EQ(result.ExitCode, 3) << result.Err;
+        EXPECT_EQ(result.ExitCode, 1) << result.Err;
+        EXPECT_EQ(result.Err, "ravelin-dump: read error: " + large +
+                                  ": the file shrank from 68719476736 to 0 bytes while it was "
+                                  "read\n");
         EXPECT_EQ(result.Out.find("chunk 524287 "), std::string::npos);
         // It says it shrank, rather than that it ended.
         EXPECT_NE(result.Out.find(": file-shrank: the file shrank from 68719476736 to 0 bytes "),

@@ -270,6 +270,50 @@ TEST(TmfArchive, DamageEndsTheStreamWhereItLies)
     }
 }
 
+// A recording's archive padded out to `members` members with empty ones
+// behind its parts: each of those is a header alone, so 65,537 of them take
+// 32 MiB.
+std::vector<std::uint8_t> ArchiveOfMembers(std::size_t members)
+{
+    const TTmfOptions tmf{300000};
+    std::vector<std::uint8_t> file = ArchiveOf(Recording(), tmf);
+    std::vector<std::uint8_t> empty(file.begin(), file.begin() + TarBlockSize);
+    test::RenameMember(empty, 0, "notes.txt");
+    std::memcpy(&empty[TarSizeField.At], Octal11(0).c_str(), 12);
+    Resum(empty, 0);
+    const std::size_t parts = (GenerateStream(Recording()).size() + 299999) / 300000;
+    // The two zero blocks that end it go behind the empty members.
+    file.resize(file.size() - 2 * TarBlockSize);
+    for (std::size_t member = 1 + parts; member < members; ++member)
+        file.insert(file.end(), empty.begin(), empty.end());
+    file.resize(file.size() + 2 * TarBlockSize);
+    return file;
+}
+
+// No recording has as many members as 65,536, which is still an archive's;
+// the member past them ends the reading where its header lies.
+TEST(TmfArchive, HoldsAtMost65536Members)
+{
+    const std::vector<std::uint8_t> stream = GenerateStream(Recording());
+    for (const std::size_t members : {65535u, 65536u, 65537u}) {
+        SCOPED_TRACE(members);
+        const std::vector<std::uint8_t> file = ArchiveOfMembers(members);
+        const TReadBack back = ReadBothWays(file);
+        EXPECT_TRUE(back.Stream == stream) << "read " << back.Stream.size() << " bytes";
+        ASSERT_TRUE(back.Archive);
+        EXPECT_EQ(back.Archive->Members.size(), std::min<std::size_t>(members, 65536));
+        if (members <= 65536) {
+            EXPECT_FALSE(back.Archive->Damage) << back.Archive->Damage->Detail;
+            continue;
+        }
+        ASSERT_TRUE(back.Archive->Damage);
+        EXPECT_EQ(back.Archive->Damage->FileOffset,
+                  static_cast<std::int64_t>(file.size() - 3 * TarBlockSize));
+        EXPECT_EQ(back.Archive->Damage->Detail,
+                  "more than 65536 members: not the archive of a recording");
+    }
+}
+
 // A tar file that is not a recording's (its first member is no showing.xml)
 // is read as a .ty file, tar headers and all.
 TEST(TmfArchive, OnlyARecordingsArchiveIsOpenedAsOne)

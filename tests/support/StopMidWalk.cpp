@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -55,7 +56,8 @@ TResult Joined(std::thread& helper, std::atomic<bool>& ended, std::promise<pid_t
 
 } // namespace
 
-TResult RunStoppedAfterReading(const std::string& program, TRun run, std::int64_t bytes, int signal)
+TResult RunChangedAfterReading(const std::string& program, TRun run, std::int64_t bytes,
+                               std::function<void(pid_t)> change)
 {
     std::promise<pid_t> started;
     std::atomic<bool> ended = false;
@@ -68,13 +70,19 @@ TResult RunStoppedAfterReading(const std::string& program, TRun run, std::int64_
             if (read < 0)
                 return;
             if (read >= bytes) {
-                ::kill(pid, signal);
+                change(pid);
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     return Joined(watcher, ended, started, [&] { return RunTool(program, run); });
+}
+
+TResult RunStoppedAfterReading(const std::string& program, TRun run, std::int64_t bytes, int signal)
+{
+    return RunChangedAfterReading(program, std::move(run), bytes,
+                                  [signal](pid_t pid) { ::kill(pid, signal); });
 }
 
 TResult RunStoppedOnHeldFifo(const std::string& program, const std::string& fifo,

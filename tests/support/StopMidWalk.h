@@ -1,19 +1,23 @@
 #pragma once
 
-// Stops a run of a built program mid-walk, as Ctrl-C or a kill would, at a
-// point its input decides rather than a time, so that what the run had read
-// when it stopped is known.
+// Stops a run of a built program mid-walk, as Ctrl-C or a kill would, or
+// changes its file under it, at a point its input decides rather than a
+// time, so that what the run had read then is known.
 
 #include "tests/support/RunTool.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
 namespace ravelin::test {
 
-// Runs the program and sends it `signal` once it has read `bytes` bytes
-// (the rchar of /proc/PID/io).
+// Runs the program and calls `change` with its process id once it has read
+// `bytes` bytes (the rchar of /proc/PID/io), while it goes on.
+TResult RunChangedAfterReading(const std::string& program, TRun run, std::int64_t bytes,
+                               std::function<void(pid_t)> change);
+// The same, sending the program `signal`.
 TResult RunStoppedAfterReading(const std::string& program, TRun run, std::int64_t bytes,
                                int signal);
 
