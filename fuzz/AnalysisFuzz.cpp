@@ -390,8 +390,7 @@ std::size_t ravelin::fuzz::RunFuzzInput(std::span<const std::uint8_t> data)
     // And a walk of the file's record tables alone tells what they show.
     const TWalked quick = Walk(*stream, false, *frame, TWalkReads::Tables);
     Require(quick.Chunks == file.Chunks && quick.TableEvents == file.TableEvents);
-    // As it does where the file was cut under both walks: it meets the cut
-    // where the full walk does, and judges nothing past it.
+    // And with the file cut under both, it meets the cut where the full walk does.
     if (frame->Cut) {
         const TWalked cutFull = Walk(*stream, false, *frame, TWalkReads::Whole, true);
         const TWalked cutQuick = Walk(*stream, false, *frame, TWalkReads::Tables, true);
