@@ -106,8 +106,10 @@ constexpr std::array<TExitStatusHelp, 6> ExitStatuses{{
     {"4", "a stream has the Series 3 layout, whose chunks hold transport-stream fragments "
           "rather than record tables: --check and --summary name it in one line and count, but "
           "do not judge, the chunks behind its master chunk; this wins over 3"},
-    {"130", "stopped by Ctrl-C (SIGINT); 143 by SIGTERM; the whole lines made so far are "
-            "written out"},
+    {"130", "stopped by Ctrl-C (SIGINT); 143 by SIGTERM; within half a second, even while a "
+            "read hangs: the whole lines made so far are written out, and each file begun as "
+            "far as it was walked, its verdict \"stopped at chunk N\"; no other file is "
+            "begun"},
 }};
 
 constexpr TToolHelp Help{
