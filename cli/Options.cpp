@@ -118,7 +118,9 @@ constexpr TToolHelp Help{
     "List the records of a TiVo stream file; or check or sum up whole recordings.",
     R"(One line per record, as the Ravelin window's Display button lists them.
 FILE "-" is standard input; a pipe or FIFO is read once, in order, and a
-FIFO is waited on as cat waits (Ctrl-C ends the wait).
+FIFO is waited on as cat waits (Ctrl-C ends the wait). Given more than
+once, "-" is read as cat - - reads it: each after the one before has read
+as far as it goes, from where that one stopped.
 )",
     OptionSpecs,
     R"(--check and --summary read the stream from the offset to its end unless

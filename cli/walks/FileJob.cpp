@@ -105,8 +105,10 @@ void TFileJob::Run()
             verdict_.Kind = TVerdictKind::NotOpened;
             verdict_.Reason = std::strerror(file_.OpenError);
             messages_.Say(QuoteName(file_.Name) + ": " + verdict_.Reason);
-        } else {
-            Walk();
+        } else if (!Walk()) {
+            // A stop came first: the file is not begun, and says nothing.
+            shelf_.Output.Finish(index_);
+            return;
         }
         Report();
     } catch (const EConvertError& error) {
@@ -117,13 +119,23 @@ void TFileJob::Run()
         // Standard output failed; the run says so once all jobs are done.
         verdict_.Kind = TVerdictKind::Stopped;
     }
+    shelf_.Input.Done(index_);
     Finish();
 }
 
-void TFileJob::Walk()
+bool TFileJob::Walk()
 {
-    TWalkRequest request{file_.Name, file_.Name == "-" ? STDIN_FILENO : -1,
-                         shelf_.Options.Settings.OffsetText, shelf_.Count,
+    bool turn = true;
+    {
+        const TBlockingCall wait(&progress_);
+        turn = shelf_.Input.AwaitTurn(index_);
+    }
+    if (!turn)
+        return false;
+    const bool input = file_.Name == "-";
+    const auto start = input ? TStandardInput::PositionedStart() : std::nullopt;
+    TWalkRequest request{file_.Name, input ? STDIN_FILENO : -1, shelf_.Options.Settings.OffsetText,
+                         shelf_.Count,
                          shelf_.Options.Quick ? TWalkReads::Tables : TWalkReads::Whole};
     // The files walked at once share the reads the disk serves best, and the
     // cores.
@@ -131,7 +143,12 @@ void TFileJob::Walk()
     request.TableFetch = TableFetchKind(shelf_.Jobs);
     walker_.emplace(request, observers_, &progress_);
     begun_ = true;
-    Conclude(walker_->Walk());
+    const TRecordingWalk recording = walker_->Walk();
+    if (start)
+        TStandardInput::PlaceAfter(*start, recording);
+    shelf_.Input.Done(index_);
+    Conclude(recording);
+    return true;
 }
 
 void TFileJob::Stop()

@@ -9,6 +9,7 @@
 #include "cli/walks/CheckPrinter.h"
 #include "cli/walks/OrderedOutput.h"
 #include "cli/walks/Recordings.h"
+#include "cli/walks/StandardInput.h"
 #include "cli/walks/SummaryPrinter.h"
 
 #include <cstddef>
@@ -55,6 +56,7 @@ struct TShelfWalk {
     TOrderedOutput& Output;
     TStatusLine& Status;
     TShelfResults& Results;
+    TStandardInput& Input;
 };
 
 // A job's hold on its walk: Ctrl-C, and output that failed, end it; what it
@@ -120,7 +122,9 @@ public:
     std::size_t Index() const noexcept { return index_; }
 
 private:
-    void Walk();
+    // Walks the file, once its turn on standard input has come: false when
+    // a stop came first.
+    bool Walk();
     // The verdict from the walk, its messages and its report.
     void Conclude(const TRecordingWalk& recording);
     void Report();
@@ -138,7 +142,7 @@ private:
     TCheckPrinter check_;
     TProblemPacing pacing_;
     TStreamObservers observers_;
-    bool begun_ = false; // the walk
+    bool begun_ = false; // the walk, after any wait for its turn on standard input
     std::optional<TRecordingWalker> walker_;
     TVerdict verdict_;
     std::optional<TStreamSummary> summary_; // when the file opened

@@ -10,6 +10,7 @@
 #include "cli/walks/FileJob.h"
 #include "cli/walks/OrderedOutput.h"
 #include "cli/walks/Recordings.h"
+#include "cli/walks/StandardInput.h"
 #include "cli/walks/SummaryPrinter.h"
 
 #include <algorithm>
@@ -95,8 +96,9 @@ int RunWalks(const TDumpOptions& options, int outFd, int errFd)
                        TotalBytes(files), jobs);
     TOrderedOutput output(outFd, status, StopAsked, KeptBudget);
     TShelfResults results(files.size(), options.Check, table);
-    const TShelfWalk walk{options, count,  shelf,  ::isatty(outFd) == 1,
-                          jobs,    output, status, results};
+    TStandardInput input(files);
+    const TShelfWalk walk{options, count,   shelf, ::isatty(outFd) == 1, jobs, output,
+                          status,  results, input};
 
     // Every walk runs on a job's thread, so that a stop is never held up by
     // a read that does not return: each job's file is reachable, its gate
