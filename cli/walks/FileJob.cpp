@@ -185,9 +185,10 @@ void TFileJob::Conclude(const TRecordingWalk& recording)
 }
 
 // What a file's walk puts out after its problems: --check's verdict line for
-// a shelf, and for one file when it was stopped; --summary's object, and
-// for one file its text (a shelf's table comes after the last file). As
-// JSON, --check ends every file with its verdict's object. A file that could
+// a shelf, and for one file when it was stopped; --summary's object, or why
+// there is none, for every file, and for one file its text (a shelf's table
+// comes after the last file). As JSON, --check ends every file with its
+// verdict's object. A file that could
 // not be read, or had nothing to judge, says so on standard error too.
 void TFileJob::Report()
 {
@@ -199,7 +200,7 @@ void TFileJob::Report()
     if (options.Summary && options.Json) {
         if (summary_)
             PrintSummary(out_, *summary_, true, named);
-        else if (shelf_.Shelf)
+        else
             PrintSummaryFailure(out_, verdict_.Reason, named);
     } else if (options.Summary && !shelf_.Shelf && summary_) {
         if (options.Check && (verdict_.ProblemTotal() > 0 || stopped))
