@@ -97,7 +97,7 @@ void TFileJob::Run()
 {
     try {
         if (file_.Empty) {
-            verdict_ = NoRecordingsVerdict(*file_.Empty);
+            verdict_ = NoRecordingsVerdict(NoRecordingsText());
             messages_.Say(QuoteName(file_.Name) + ": " + verdict_.Reason);
         } else if (file_.OpenError != 0) {
             // A folder that could not be opened or read is named as grep -r
