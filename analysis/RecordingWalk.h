@@ -7,6 +7,7 @@
 #include "stream/PageFetch.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -56,5 +57,38 @@ struct TRecordingWalk {
 // read.
 TRecordingWalk WalkRecording(const TWalkRequest& request, TStreamObserver& observer,
                              TRunProgress* progress);
+
+// The same walk, as an object whose findings can be looked at before it
+// ends: by another thread, while the walk waits in a call that may never
+// return (between the progress hook's BlockingBegins and BlockingEnds, when
+// the walk touches nothing of its own), so that a stop need not wait for a
+// read of a hung file system.
+class TRecordingWalker {
+public:
+    // The request's texts, the observer and the hook outlive the walker.
+    TRecordingWalker(const TWalkRequest& request, TStreamObserver& observer,
+                     TRunProgress* progress);
+    TRecordingWalker(const TRecordingWalker&) = delete;
+    TRecordingWalker& operator=(const TRecordingWalker&) = delete;
+    ~TRecordingWalker();
+
+    // Opens the recording and walks it, as WalkRecording does; once.
+    TRecordingWalk Walk();
+    // What the walk found: once it ended (its stream's teardown aside), all
+    // of it; before, what it found so far, as a walk stopped before the
+    // chunk it reads ends.
+    TRecordingWalk SoFar() const;
+
+private:
+    class TNotes;
+
+    TWalkRequest request_;
+    TRunProgress* progress_;
+    TSummaryCollector summary_;
+    std::unique_ptr<TNotes> notes_;
+    TStreamObservers observers_;
+    std::unique_ptr<TRunStream> stream_; // while it is open
+    std::optional<TRecordingWalk> ended_;
+};
 
 } // namespace ravelin

@@ -106,8 +106,10 @@ constexpr std::array<TExitStatusHelp, 6> ExitStatuses{{
     {"4", "a stream has the Series 3 layout, whose chunks hold transport-stream fragments "
           "rather than record tables: --check and --summary name it in one line and count, but "
           "do not judge, the chunks behind its master chunk; this wins over 3"},
-    {"130", "stopped by Ctrl-C (SIGINT); 143 by SIGTERM; the whole lines made so far are "
-            "written out"},
+    {"130", "stopped by Ctrl-C (SIGINT); 143 by SIGTERM; within half a second, even while a "
+            "read hangs: the whole lines made so far are written out, and each file begun as "
+            "far as it was walked, its verdict \"stopped at chunk N\"; no other file is "
+            "begun"},
 }};
 
 constexpr TToolHelp Help{
@@ -116,7 +118,9 @@ constexpr TToolHelp Help{
     "List the records of a TiVo stream file; or check or sum up whole recordings.",
     R"(One line per record, as the Ravelin window's Display button lists them.
 FILE "-" is standard input; a pipe or FIFO is read once, in order, and a
-FIFO is waited on as cat waits (Ctrl-C ends the wait).
+FIFO is waited on as cat waits (Ctrl-C ends the wait). Given more than
+once, "-" is read as cat - - reads it: each after the one before has read
+as far as it goes, from where that one stopped.
 )",
     OptionSpecs,
     R"(--check and --summary read the stream from the offset to its end unless

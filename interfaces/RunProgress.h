@@ -23,10 +23,40 @@ struct TRunProgressFacts {
 // Cancel button, the terminal tool's Ctrl-C. A run asks it before each chunk
 // after the first, and while it waits for a pipe's data, between slices of
 // at most 100 ms; false ends the run there (EAbort), keeping what it showed.
+//
+// Around each of its calls that may wait in the system for as long as the
+// file makes it (the open, each read, and the teardown of its stream, which
+// waits for the reads in flight), a run tells the hook, which may let go
+// meanwhile of what it holds while the run works: a read of a hung network
+// or FUSE file system never returns. Between the two the run touches
+// nothing but its stream, and KeepGoing may still be asked.
 class TRunProgress {
 public:
     virtual ~TRunProgress() = default;
     virtual bool KeepGoing(const TRunProgressFacts& facts) = 0;
+    virtual void BlockingBegins() noexcept {}
+    virtual void BlockingEnds() noexcept {}
+};
+
+// A call that may wait in the system, told to the hook (when there is one)
+// for as long as the object lives.
+class TBlockingCall {
+public:
+    explicit TBlockingCall(TRunProgress* progress) noexcept : progress_(progress)
+    {
+        if (progress_)
+            progress_->BlockingBegins();
+    }
+    ~TBlockingCall()
+    {
+        if (progress_)
+            progress_->BlockingEnds();
+    }
+    TBlockingCall(const TBlockingCall&) = delete;
+    TBlockingCall& operator=(const TBlockingCall&) = delete;
+
+private:
+    TRunProgress* progress_;
 };
 
 } // namespace ravelin

@@ -1,6 +1,24 @@
 #include "ChunkQueue.h"
 
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+
 namespace ravelin {
+
+// Nothing to end but the storage.
+static_assert(std::is_trivially_destructible_v<std::array<TChunkBuffer, 2>>);
+
+TChunkQueue::TBuffers::TBuffers()
+    : storage_(std::make_unique_for_overwrite<std::uint8_t[]>(sizeof(std::array<TChunkBuffer, 2>) +
+                                                              alignof(TChunkBuffer)))
+{
+    void* at = storage_.get();
+    std::size_t room = sizeof(std::array<TChunkBuffer, 2>) + alignof(TChunkBuffer);
+    at = std::align(alignof(TChunkBuffer), sizeof(std::array<TChunkBuffer, 2>), at, room);
+    buffers_ = ::new (at) std::array<TChunkBuffer, 2>();
+}
 
 TQueuedChunk TChunkQueue::Next(std::int64_t index)
 {

@@ -31,8 +31,7 @@ struct TQueuedChunk {
 class TChunkQueue {
 public:
     TChunkQueue(TStreamSource& source, std::optional<std::int64_t> chunksAsked)
-        : source_(source), chunksAsked_(chunksAsked),
-          chunks_(std::make_unique<std::array<TChunkBuffer, 2>>())
+        : source_(source), chunksAsked_(chunksAsked)
     {
     }
 
@@ -44,9 +43,24 @@ public:
     TQueuedChunk NextTable(std::int64_t index);
 
 private:
+    // The two buffers, zero-filled, at a page boundary inside a plain
+    // allocation. Allocated aligned (glibc's memalign), each run's pair came
+    // from a block split to align it, whose pieces, taken by small
+    // allocations, kept the next pair from fitting where the last had been:
+    // a shelf's walks on eight jobs grew the heap by 3.5 MB a job.
+    class TBuffers {
+    public:
+        TBuffers();
+        std::array<TChunkBuffer, 2>& operator*() const noexcept { return *buffers_; }
+
+    private:
+        std::unique_ptr<std::uint8_t[]> storage_;
+        std::array<TChunkBuffer, 2>* buffers_;
+    };
+
     TStreamSource& source_;
     std::optional<std::int64_t> chunksAsked_;
-    std::unique_ptr<std::array<TChunkBuffer, 2>> chunks_;
+    TBuffers chunks_;
     // The second buffer's chunk, read with the one before it.
     std::optional<TChunkRead> ahead_;
     std::int64_t aheadIndex_ = -1;

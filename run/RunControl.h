@@ -22,6 +22,7 @@ public:
     }
 
     std::optional<std::int64_t> ChunksAsked() const noexcept { return chunksAsked_; }
+    TRunProgress* Progress() const noexcept { return progress_; }
     // What the source waits with: this control when a hook can end the wait.
     TSourceWait* SourceWait() noexcept { return progress_ ? this : nullptr; }
 

@@ -27,11 +27,20 @@ public:
                         TRunProgress* progress, std::optional<std::int64_t> chunksAsked);
 
     // Chunk `index` of the run, valid until the next call; a run asks for 0
-    // and then for each index after the last.
-    TQueuedChunk Next(std::int64_t index) override { return chunks_.Next(index); }
+    // and then for each index after the last. Each read, as the open and
+    // the teardown, is a blocking call to the progress hook.
+    TQueuedChunk Next(std::int64_t index) override
+    {
+        const TBlockingCall call(control_->Progress());
+        return chunks_.Next(index);
+    }
     // The chunk's record table alone, where the source reads them so
     // (ReadsTablesAlone); the whole chunk otherwise.
-    TQueuedChunk NextTable(std::int64_t index) { return chunks_.NextTable(index); }
+    TQueuedChunk NextTable(std::int64_t index)
+    {
+        const TBlockingCall call(control_->Progress());
+        return chunks_.NextTable(index);
+    }
     bool ReadsTablesAlone() const noexcept { return source_->ReadsTablesAlone(); }
     void SetTableReads(std::size_t depth, TFetchKind kind) noexcept
     {
@@ -53,6 +62,9 @@ public:
     std::optional<std::int64_t> StreamLength() const override { return source_->StreamLength(); }
 
     TRunStream(std::unique_ptr<TRunControl> control, std::unique_ptr<TStreamSource> source);
+    TRunStream(const TRunStream&) = delete;
+    TRunStream& operator=(const TRunStream&) = delete;
+    ~TRunStream() override;
 
 private:
     // The source waits with the control, so the control outlives it.

@@ -6,6 +6,7 @@
 #include "base/IntegerText.h"
 #include "base/WriteAll.h"
 #include "cli/InputLength.h"
+#include "cli/JobThreads.h"
 #include "cli/OutputBuffer.h"
 #include "cli/StatusLine.h"
 #include "cli/StopSignals.h"
@@ -25,6 +26,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -202,18 +204,22 @@ std::string_view OptionOf(std::optional<TNumericField> field) noexcept
 }
 
 // Ctrl-C and kill end the run, at the next chunk or within a wait for a
-// pipe's data; what it read goes to the status line.
+// pipe's data; what it read goes to the status line. The run lets go of its
+// job's gate while it may wait in the system.
 class TListingProgress final : public TRunProgress {
 public:
-    explicit TListingProgress(TStatusLine& status) : status_(status) {}
+    TListingProgress(TStatusLine& status, TJobGate& gate) : status_(status), gate_(gate) {}
     bool KeepGoing(const TRunProgressFacts& facts) override
     {
         status_.Reading(0, facts.BytesRead);
         return StopSignal() == 0;
     }
+    void BlockingBegins() noexcept override { gate_.LetGo(); }
+    void BlockingEnds() noexcept override { gate_.Hold(); }
 
 private:
     TStatusLine& status_;
+    TJobGate& gate_;
 };
 
 // "chunk 100 is past the end: the file holds 12 chunks", when a listing
@@ -277,25 +283,46 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
     if (options.Settings.FileName == "-")
         run.InputDescriptor = STDIN_FILENO;
 
-    TListingProgress stop(status);
+    // The run reads on a job's thread, so that a stop is never held up by a
+    // read that does not return: the lines made so far are written out
+    // for it.
+    TJobThreads job(1);
+    TListingProgress stop(status, job.Gate(0));
     int code = ExitListed;
     std::string error;
     TDisplayRun display;
     std::int32_t shown = 0;
-    try {
-        shown = display.RunDisplay(
-            options.Settings,
-            {terminal.View(), recordLabel, firstBytesLabel, messages, observer, &stop}, run);
-    } catch (const EConvertError& e) {
-        code = ExitUsage;
-        error = NotANumber(e.Message(), OptionOf(display.ConvertFailed()));
-    } catch (const Exception& e) {
-        // EAbort (standard output failed) has an empty message and says nothing.
-        code = ExitFileOrOutput;
-        error = e.Message();
-    } catch (const std::exception& e) {
-        code = ExitFileOrOutput;
-        error = e.what();
+    std::optional<std::string> series3;
+    job.Start([&](std::size_t) {
+        try {
+            shown = display.RunDisplay(
+                options.Settings,
+                {terminal.View(), recordLabel, firstBytesLabel, messages, observer, &stop}, run);
+        } catch (const EConvertError& e) {
+            code = ExitUsage;
+            error = NotANumber(e.Message(), OptionOf(display.ConvertFailed()));
+        } catch (const Exception& e) {
+            // EAbort (standard output failed) has an empty message and says nothing.
+            code = ExitFileOrOutput;
+            error = e.Message();
+        } catch (const std::exception& e) {
+            code = ExitFileOrOutput;
+            error = e.what();
+        }
+        // Its reads too stay off the thread a stop ends the run on.
+        if (!messages.Shown() && !StopAsked()) {
+            std::optional<std::string> note;
+            {
+                const TBlockingCall read(&stop);
+                note = Series3Note(options, shown);
+            }
+            series3 = std::move(note);
+        }
+    });
+    if (!job.AwaitAll() && !job.HoldAll()) {
+        status.End();
+        terminal.Flush();
+        EndStopped(StopSignal());
     }
 
     status.End();
@@ -308,8 +335,8 @@ int RunListing(const TDumpOptions& options, std::optional<TColourDepth> colour, 
         return ReportOutputFailure(terminal.Out().Error(), errFd);
     if (messages.Shown())
         return ExitFileOrOutput;
-    if (const auto note = Series3Note(options, shown))
-        WriteAll(errFd, ErrorLine(*note), StopAsked);
+    if (series3)
+        WriteAll(errFd, ErrorLine(*series3), StopAsked);
     if (code != ExitListed && !error.empty())
         WriteAll(errFd, ErrorLine(error), StopAsked);
     if (code == ExitListed && shown == 0)

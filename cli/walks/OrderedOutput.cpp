@@ -21,13 +21,12 @@ int TOrderedOutput::Write(std::size_t index, bool toError, std::string_view text
     for (;;) {
         if (error_ != 0)
             return error_;
-        // After a stop only the file whose turn it was finishes its lines.
-        const bool stopping = halted_ || (stopAsked_ && stopAsked_());
-        if (index == first_ && !halted_)
+        if (index == first_)
             return Put(toError, text);
-        if (stopping)
-            return EINTR;
-        if (keptBytes_ + text.size() <= budget_) {
+        // After a stop a walk waits for nothing: what it writes then is the
+        // little that ends its file, kept whatever the budget.
+        const bool stopping = stopAsked_ && stopAsked_();
+        if (stopping || keptBytes_ + text.size() <= budget_) {
             TKept& kept = kept_[index];
             kept.Parts.emplace_back(toError, std::string(text));
             keptBytes_ += text.size();
@@ -45,14 +44,6 @@ void TOrderedOutput::Finish(std::size_t index)
     const std::lock_guard lock(mutex_);
     if (index != first_) {
         kept_[index].Done = true;
-        return;
-    }
-    // After a stop nothing more is begun: what later files kept is dropped.
-    if (stopAsked_ && stopAsked_()) {
-        halted_ = true;
-        kept_.clear();
-        keptBytes_ = 0;
-        turn_.notify_all();
         return;
     }
     ++first_;

@@ -22,14 +22,15 @@ namespace ravelin {
 // their turn, all of them together within a budget, and a walk waits when the
 // budget is spent, so memory stays bounded however many files there are.
 // Standard error comes in the same order as standard output, through the
-// status line.
+// status line. A stop loses nothing done: every file begun is put out in
+// its turn, whole or as far as it was walked, and none waits for the budget.
 class TOrderedOutput {
 public:
     TOrderedOutput(int outFd, TStatusLine& status, TStopAsked stopAsked, std::size_t budget);
 
     // File `index`'s writes, to standard output or error: 0, the system's
     // error number of a failed write (which fails every write after it), or
-    // EINTR when a stop was asked during a wait.
+    // EINTR when a stop ended a write that waited for the reader.
     int Write(std::size_t index, bool toError, std::string_view text);
     // File `index` is done: what it kept goes out when its turn comes.
     void Finish(std::size_t index);
@@ -54,8 +55,7 @@ private:
     std::condition_variable turn_;
     std::size_t first_ = 0; // the file whose turn it is
     std::map<std::size_t, TKept> kept_;
-    std::size_t keptBytes_ = 0; // of all files, at most the budget
-    bool halted_ = false;       // stopped: no file writes any more
+    std::size_t keptBytes_ = 0; // of all files, at most the budget until a stop
     int error_ = 0;
 };
 

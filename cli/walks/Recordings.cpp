@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,14 +26,6 @@ bool IsDirectory(const std::string& name)
     return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// What a directory walk finds: a recording, or a folder it could not open
-// or read, with the system's error number.
-struct TFound {
-    std::string Path;
-    std::optional<std::int64_t> Bytes;
-    int Error = 0;
-};
-
 std::string Joined(const std::string& folder, const char* name)
 {
     return folder + (folder.ends_with('/') ? "" : "/") + name;
@@ -41,7 +35,7 @@ std::string Joined(const std::string& folder, const char* name)
 // named `path`. Each folder is opened from its parent, so that a path of
 // any length is walked; links to folders are not followed, so no loop can
 // form; a link to a file with a recording's name is taken.
-void Collect(int fd, const std::string& path, std::vector<TFound>& found)
+void Collect(int fd, const std::string& path, std::vector<TRecording>& found)
 {
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
@@ -77,8 +71,7 @@ void Collect(int fd, const std::string& path, std::vector<TFound>& found)
         if (!known || S_ISREG(status.st_mode))
             found.push_back(
                 {Joined(path, entry->d_name),
-                 known ? std::optional(static_cast<std::int64_t>(status.st_size)) : std::nullopt,
-                 0});
+                 known ? std::optional(static_cast<std::int64_t>(status.st_size)) : std::nullopt});
     }
     for (const std::string& folder : folders) {
         const int child =
@@ -91,35 +84,46 @@ void Collect(int fd, const std::string& path, std::vector<TFound>& found)
     ::closedir(dir);
 }
 
-std::vector<TFound> Below(const std::string& directory)
+// The recordings under a directory, and the folders under it that could not
+// be opened or read, with the system's error number.
+std::vector<TRecording> Below(const std::string& directory)
 {
-    std::vector<TFound> found;
+    std::vector<TRecording> found;
     const int fd = OpenFile(directory, O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         found.push_back({directory, std::nullopt, errno});
     else
         Collect(fd, directory, found);
     std::sort(found.begin(), found.end(),
-              [](const TFound& a, const TFound& b) { return a.Path < b.Path; });
+              [](const TRecording& a, const TRecording& b) { return a.Name < b.Name; });
     return found;
 }
 
 } // namespace
+
+std::string NoRecordingsText()
+{
+    return "no recordings (" + RecordingEndingsText() + ") under it";
+}
 
 std::vector<TRecording> FindRecordings(std::span<const std::string> arguments)
 {
     std::vector<TRecording> recordings;
     for (const std::string& argument : arguments) {
         if (!IsDirectory(argument)) {
-            recordings.push_back({argument, RecordingBytes(argument), std::nullopt});
+            recordings.push_back({argument, RecordingBytes(argument)});
             continue;
         }
-        const std::vector<TFound> found = Below(argument);
+        std::vector<TRecording> found = Below(argument);
         if (found.empty())
-            recordings.push_back({argument, std::nullopt,
-                                  "no recordings (" + RecordingEndingsText() + ") under it"});
-        for (const TFound& entry : found)
-            recordings.push_back({entry.Path, entry.Bytes, std::nullopt, entry.Error});
+            recordings.push_back({argument, std::nullopt, 0, true});
+        // A shelf may hold a hundred thousand: its entries are moved, not
+        // copied beside the first.
+        if (recordings.empty())
+            recordings = std::move(found);
+        else
+            recordings.insert(recordings.end(), std::make_move_iterator(found.begin()),
+                              std::make_move_iterator(found.end()));
     }
     return recordings;
 }

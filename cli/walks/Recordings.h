@@ -15,16 +15,21 @@ struct TRecording {
     // Its length, for a regular file; none for pipes, devices and what
     // cannot be looked at (its walk says why).
     std::optional<std::int64_t> Bytes;
-    // Set for a directory under which no recording was found: the whole
-    // entry is this message.
-    std::optional<std::string> Empty;
     // The system's error number for a folder under a directory given that
     // could not be opened or read: the entry stands for it, and is walked
     // as a file that does not open.
     int OpenError = 0;
+    // A directory under which no recording was found: the entry says so
+    // (NoRecordingsText).
+    bool Empty = false;
 };
 
-// The recordings the arguments stand for, in their order: a directory stands
+// What a directory without recordings says: "no recordings (*.ty, ...)
+// under it".
+std::string NoRecordingsText();
+
+// The recordings the arguments stand for, in their order (a shelf may hold
+// a hundred thousand, each kept until its walk): a directory stands
 // for the regular files under it whose names end as a recording's
 // (RecordingEndings), found recursively and in name order, and for each
 // folder under it that could not be opened or read; anything else stands for

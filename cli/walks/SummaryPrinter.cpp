@@ -98,34 +98,53 @@ std::string TableRow(const std::string& chunks, const std::string& duration,
 
 } // namespace
 
-void PrintSummaryTable(TOutputBuffer& out, std::span<const TSummaryRow> rows)
+TSummaryFigures SummaryFigures(const TStreamSummary& summary)
 {
-    std::string text = TableRow("chunks", "duration", "records", "problems", "file");
-    std::int64_t chunks = 0, records = 0, problems = 0;
-    std::optional<std::uint64_t> ticks; // none while no file has a PTS
-    for (const TSummaryRow& row : rows) {
-        const std::string name = QuoteName(row.File);
-        if (!row.Summary) {
-            text += TableRow("-", "-", "-", "-", name + ": " + row.Failure);
-            continue;
-        }
-        const TStreamSummary& summary = *row.Summary;
-        const auto duration = summary.DurationTicks();
-        chunks += summary.Chunks;
-        records += summary.Records;
-        problems += ProblemTotal(summary);
-        if (duration)
-            ticks = ticks.value_or(0) + *duration;
-        text += TableRow(std::to_string(summary.Chunks),
-                         duration ? ClockText(PtsMilliseconds(*duration)) : "-",
-                         std::to_string(summary.Records), std::to_string(ProblemTotal(summary)),
-                         row.Failure.empty() ? name : name + ": " + row.Failure);
+    return {summary.Chunks, summary.Records, ProblemTotal(summary), summary.DurationTicks()};
+}
+
+TSummaryTable::TSummaryTable(TOutputBuffer& out) : out_(out)
+{
+    out_.Append(TableRow("chunks", "duration", "records", "problems", "file"));
+}
+
+void TSummaryTable::Row(const TSummaryRow& row)
+{
+    ++rows_;
+    const std::string name = QuoteName(row.File);
+    if (!row.Figures) {
+        out_.Append(TableRow("-", "-", "-", "-", name + ": " + row.Failure));
+        return;
     }
-    text += TableRow(std::to_string(chunks), ticks ? ClockText(PtsMilliseconds(*ticks)) : "-",
-                     std::to_string(records), std::to_string(problems),
-                     "total (" + std::to_string(rows.size()) +
-                         (rows.size() == 1 ? " file)" : " files)"));
-    out.Append(text);
+    const TSummaryFigures& figures = *row.Figures;
+    const auto duration = figures.DurationTicks;
+    chunks_ += figures.Chunks;
+    records_ += figures.Records;
+    problems_ += figures.Problems;
+    if (duration)
+        ticks_ = ticks_.value_or(0) + *duration;
+    out_.Append(TableRow(std::to_string(figures.Chunks),
+                         duration ? ClockText(PtsMilliseconds(*duration)) : "-",
+                         std::to_string(figures.Records), std::to_string(figures.Problems),
+                         row.Failure.empty() ? name : name + ": " + row.Failure));
+}
+
+void TSummaryTable::Total()
+{
+    out_.Append(TableRow(std::to_string(chunks_),
+                         ticks_ ? ClockText(PtsMilliseconds(*ticks_)) : "-",
+                         std::to_string(records_), std::to_string(problems_),
+                         "total (" + std::to_string(rows_) + (rows_ == 1 ? " file)" : " files)")));
+}
+
+void PrintSummaryFailure(TOutputBuffer& out, std::string_view reason, std::string_view file)
+{
+    TJsonWriter json(out);
+    json.BeginObject().String("type", "summary");
+    if (!file.empty())
+        json.Name("file", file);
+    json.String("open_error", reason).EndObject();
+    out.Append('\n');
 }
 
 void PrintSummary(TOutputBuffer& out, const TStreamSummary& summary, bool json,

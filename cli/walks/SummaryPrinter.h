@@ -3,8 +3,8 @@
 #include "analysis/StreamSummary.h"
 #include "cli/OutputBuffer.h"
 
+#include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,21 +29,52 @@ namespace ravelin {
 void PrintSummary(TOutputBuffer& out, const TStreamSummary& summary, bool json,
                   std::string_view file = {});
 
-// One file's row in the summary of a walk over several files: its totals,
-// or why it has none.
+// A file that did not open (or a directory without recordings), as
+// --summary --json writes it, so that every file has its object:
+//
+//   {"type":"summary","file":"b.ty","open_error":"No such file or directory"}
+void PrintSummaryFailure(TOutputBuffer& out, std::string_view reason, std::string_view file = {});
+
+// What a file's row in the summary of a walk over several files shows: its
+// totals, or why it has none. Kept for every file until the table is
+// printed, and so no more than the row shows; the name is the file's own.
+struct TSummaryFigures {
+    std::int64_t Chunks = 0;
+    std::int64_t Records = 0;
+    std::int64_t Problems = 0;
+    std::optional<std::uint64_t> DurationTicks;
+};
+TSummaryFigures SummaryFigures(const TStreamSummary& summary);
+
 struct TSummaryRow {
-    std::string File;
-    std::optional<TStreamSummary> Summary;
+    std::string_view File;
+    std::optional<TSummaryFigures> Figures;
     std::string Failure; // "could not be opened: No such file or directory"
 };
 
-// The summary of several files as a table, a row each and their total; a
-// duration is "-" where no PTS gave one, the total's too when no file has:
+// The summary of several files as a table, a row each and their total,
+// put out a row at a time; a duration is "-" where no PTS gave one, the
+// total's too when no file has:
 //
 //      chunks      duration     records  problems  file
 //        2048   0:34:57.100      229000         0  a.ty
 //           -             -           -         -  b.ty: could not be opened: ...
 //        2048   0:34:57.100      229000         0  total (2 files)
-void PrintSummaryTable(TOutputBuffer& out, std::span<const TSummaryRow> rows);
+class TSummaryTable {
+public:
+    // Puts out the heading.
+    explicit TSummaryTable(TOutputBuffer& out);
+    void Row(const TSummaryRow& row);
+    // The total of the rows so far.
+    void Total();
+
+private:
+    TOutputBuffer& out_;
+    std::int64_t rows_ = 0;
+    std::int64_t chunks_ = 0;
+    std::int64_t records_ = 0;
+    std::int64_t problems_ = 0;
+    std::optional<std::uint64_t> ticks_; // none while no file has a PTS
+};
 
 } // namespace ravelin

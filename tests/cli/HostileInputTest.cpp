@@ -419,8 +419,8 @@ TEST(CliHostileInput, ATerminalSeesEachChunkAndStopSignalsKeepItsLines)
 // --check on a terminal shows each problem as it is found, not when its
 // stream is done: a FIFO fed a zero chunk, its writer holding it open, shows
 // the chunk's problem while the walk waits for more, and Ctrl-C then ends
-// the wait with it kept. A check that held its lines to the end would print
-// nothing before the writer gave up, and end with exit status 3.
+// the wait with it kept, and the verdict that the walk stopped after it. A check that held its
+// lines to the end would print nothing before the writer gave up, and end with exit status 3.
 TEST(CliHostileInput, ATerminalSeesEachProblemAsItIsFound)
 {
     const TTempFile folder({});
@@ -447,7 +447,7 @@ TEST(CliHostileInput, ATerminalSeesEachProblemAsItIsFound)
         EXPECT_EQ(result.ExitCode, 130) << result.Err;
         EXPECT_EQ(result.Err, "");
         if (mode.back() != "--json") {
-            EXPECT_EQ(result.Out, expected.Out);
+            EXPECT_EQ(result.Out, expected.Out + fifo + ": stopped at chunk 1\n");
             continue;
         }
         // The problem as the file gives it; the verdict says the walk was
@@ -466,8 +466,8 @@ TEST(CliHostileInput, ATerminalSeesEachProblemAsItIsFound)
 // --check and --summary stopped by Ctrl-C while a FIFO's writer has sent only
 // part of a chunk: that chunk was cut by the stop, not by the end of the
 // file, so it is neither a file-cut nor counted; what the walk told of the
-// chunk before it stays, as a file holding only that chunk tells it, and
-// the summary says it stopped there.
+// chunk before it stays, as a file holding only that chunk tells it; the
+// verdict line and the summary say it stopped there.
 TEST(CliHostileInput, CtrlCInTheMiddleOfAChunkIsNoCutFile)
 {
     const auto first = TChunkBuilder().Record(8, 0, 0x07).Record(4, 0, 0x03).Bytes();
@@ -512,8 +512,11 @@ TEST(CliHostileInput, CtrlCInTheMiddleOfAChunkIsNoCutFile)
     finished.notify_one();
     writer.join();
 
-    // The summary says the walk stopped after the chunk.
+    // The verdict and the summary say the walk stopped after the chunk.
     std::string stopped = expected.Out;
+    const auto problemsEnd = stopped.find("\n\n");
+    ASSERT_NE(problemsEnd, std::string::npos);
+    stopped.insert(problemsEnd + 1, fifo + ": stopped at chunk 1\n");
     const auto records = stopped.find("records   ");
     ASSERT_NE(records, std::string::npos);
     stopped.insert(records, "read      stopped at chunk 1: the figures are of the part read\n");

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <climits>
@@ -275,6 +276,37 @@ TEST(Shelf, EachLineAndObjectNamesItsFile)
     EXPECT_EQ(summaries[0].at("chunks").Integer(), 3);
     EXPECT_EQ(std::get<std::string>(summaries[1].at("file")), missing);
     EXPECT_EQ(std::get<std::string>(summaries[1].at("open_error")), "No such file or directory");
+}
+
+// Every FILE has its summary object, as it has its verdict object: one that
+// did not open says why, alone as on a shelf.
+TEST(Shelf, EveryFileHasItsSummaryObject)
+{
+    const TShelf shelf;
+    const std::string missing = shelf.Path("missing.ty");
+    const std::string why = R"("open_error":"No such file or directory"})";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--summary", "--json", missing}, R"({"type":"summary",)" + why + "\n"},
+        {{"--summary", "--json", "-H", missing},
+         R"({"type":"summary","file":")" + missing + "\"," + why + "\n"},
+        {{"--check", "--summary", "--json", missing},
+         R"({"type":"verdict","verdict":"not-opened","chunks":0,"problems":{},)"
+         R"("reason":"No such file or directory"})"
+         "\n"
+         R"({"type":"summary",)" +
+             why + "\n"},
+    };
+    for (const auto& [args, out] : cases) {
+        std::string named;
+        for (const std::string& arg : args)
+            named += arg + " ";
+        SCOPED_TRACE(named);
+        const TResult result = Dump(args);
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_EQ(result.Out, out);
+        EXPECT_EQ(result.Err, "ravelin-dump: Failed to open input file " + missing +
+                                  ": No such file or directory\n");
+    }
 }
 
 // A directory stands for the regular files under it named .ty, .ty+ or .tmf,

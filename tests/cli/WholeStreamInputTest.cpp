@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ravelin::test {
@@ -93,6 +94,51 @@ TEST(WholeStreamInput, PipesAndStandardInputEqualTheFile)
             EXPECT_TRUE(input.Result.Out == expected.Out) << "output differs";
             EXPECT_EQ(input.Result.Err, "");
             EXPECT_EQ(input.Result.ExitCode, expected.ExitCode);
+        }
+    }
+}
+
+// Standard input named more than once is one stream, read once, as cat - -
+// reads it: each "-" is walked after the one before it has read as far as
+// it goes, whatever --jobs says, and goes on from where it stopped. Through
+// a pipe and as a regular file alike, the first gets the stream and the
+// next an empty one; with --count, each the next chunks. Two jobs once split
+// a pipe between them, into two damaged streams.
+TEST(WholeStreamInput, StandardInputIsReadOnce)
+{
+    const TTempFile file(Generated(4)); // 5 chunks
+    struct TCase {
+        std::vector<std::string> Args;
+        // Each walk's verdict and chunks, in turn.
+        std::vector<std::pair<std::string, std::int64_t>> Walks;
+    };
+    const std::vector<TCase> cases = {
+        {{"--check", "--json", "-", "-"}, {{"sound", 5}, {"empty", 0}}},
+        {{"--check", "--json", "--count", "2", "-", "-", "-"},
+         {{"sound", 2}, {"sound", 2}, {"sound", 1}}},
+        {{"--check", "--json", "--quick", "--count", "3", "-", "-"},
+         {{"tables-sound", 3}, {"tables-sound", 2}}},
+    };
+    for (const TCase& c : cases) {
+        for (const char* jobs : {"-j1", "-j2"}) {
+            for (const std::string& input :
+                 {"cat " + Quote(file.Name()) + " |", "< " + Quote(file.Name())}) {
+                SCOPED_TRACE(Joined(c.Args) + " " + jobs + " " + input);
+                auto args = c.Args;
+                args.insert(args.begin(), jobs);
+                const TResult result = DumpThroughShell(args, input, input[0] != '<');
+                std::vector<std::pair<std::string, std::int64_t>> walks;
+                for (const TJsonObject& object : ParseJsonLines(result.Out))
+                    if (object.count("verdict"))
+                        walks.emplace_back(std::get<std::string>(object.at("verdict")),
+                                           object.at("chunks").Integer());
+                // A pipe cannot skip: a quick walk reads it whole.
+                auto expected = c.Walks;
+                for (auto& [verdict, chunks] : expected)
+                    if (input[0] != '<' && verdict == "tables-sound")
+                        verdict = "sound";
+                EXPECT_EQ(walks, expected) << result.Out << result.Err;
+            }
         }
     }
 }
