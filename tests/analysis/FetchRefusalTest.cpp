@@ -106,12 +106,7 @@ struct TRefusalCase {
 TEST(FetchRefusal, EveryRefusalFallsBackWithTheSameAnswer)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    TStreamOptions options;
-    options.Seed = 33;
-    options.MediaChunks = 150;
-    TBytes bytes = GenerateStream(options);
-    std::fill_n(bytes.begin() + 77 * ChunkSize, 8, 0xEE);
-    const TTempFile file(bytes);
+    const TTempFile file(StreamDamagedAt(33, 150, 77));
     const std::string name = file.Name();
 
     const std::vector<TRefusalCase> cases{

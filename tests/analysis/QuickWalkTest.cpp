@@ -217,12 +217,7 @@ TEST(QuickWalk, ACutPastTheFirstPageOfATableEndsTheJudging)
 // walk says which means it used.
 TEST(QuickWalk, EveryFetchComesRoundItsRingAndSaysSo)
 {
-    TStreamOptions options;
-    options.Seed = 40;
-    options.MediaChunks = 40;
-    TBytes bytes = GenerateStream(options);
-    std::fill_n(bytes.begin() + 17 * ChunkSize, 8, 0xEE);
-    const TTempFile file(bytes);
+    const TTempFile file(StreamDamagedAt(40, 40, 17));
     const TWalked full = Walked(file.Name(), TWalkReads::Whole);
     EXPECT_FALSE(full.Told.Problems.empty());
     EXPECT_FALSE(full.Walk.End.TableFetch);

@@ -75,6 +75,16 @@ TWalked WalkedCut(const TBytes& bytes, std::int64_t cutTo, TWalkReads reads,
     return walked;
 }
 
+TBytes StreamDamagedAt(std::uint64_t seed, int mediaChunks, std::size_t damaged)
+{
+    TStreamOptions options;
+    options.Seed = seed;
+    options.MediaChunks = mediaChunks;
+    TBytes bytes = GenerateStream(options);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(damaged * ChunkSize), 8, 0xEE);
+    return bytes;
+}
+
 std::vector<std::pair<std::string, TBytes>> QuickWalkStreams()
 {
     std::vector<std::pair<std::string, TBytes>> streams;

@@ -61,6 +61,10 @@ TWalked Walked(const std::string& fileName, TWalkReads reads, const std::string&
 TWalked WalkedCut(const TBytes& bytes, std::int64_t cutTo, TWalkReads reads,
                   TTableReadsAsked tables = {});
 
+// A generated stream of `mediaChunks` chunks whose chunk `damaged` has its
+// count and first header overwritten.
+TBytes StreamDamagedAt(std::uint64_t seed, int mediaChunks, std::size_t damaged);
+
 // Every stream form the generator writes, every adversarial stream, and a
 // stream damaged in every way a record table shows, each of a few chunks.
 std::vector<std::pair<std::string, TBytes>> QuickWalkStreams();
