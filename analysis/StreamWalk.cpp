@@ -380,7 +380,11 @@ TWalkEnd WalkStream(TRunStream& stream, std::optional<std::int64_t> count,
             break;
         }
     }
-    if (const TArchiveContents* archive = stream.Archive(); archive && end.StreamEnded)
+    // Damage an archive's headers showed when it was opened lies behind its
+    // stream: a shrink that cut the stream took it away too, and says so.
+    if (const TArchiveContents* archive = stream.Archive();
+        archive && end.StreamEnded &&
+        !(end.Shrank && end.Shrank->StreamEnd < archive->StreamLength()))
         ReportArchiveDamage(*archive, archive->StreamLength(), observer);
     end.StreamLength = stream.StreamLength();
     end.TableFetch = stream.TableFetch();

@@ -7,6 +7,7 @@
 #include "analysis/Verdict.h"
 #include "generator/StreamGenerator.h"
 #include "generator/TmfArchive.h"
+#include "stream/TarArchive.h"
 #include "tests/analysis/WalkFixtures.h"
 #include "tests/support/ChunkBuilder.h"
 
@@ -289,6 +290,40 @@ TEST(QuickWalk, AGrowingFileIsReadToItsEnd)
         EXPECT_EQ(told.Chunks, full.Told.Chunks);
         EXPECT_EQ(told.Records, full.Told.Records);
         EXPECT_EQ(told.Problems, full.Told.Problems);
+    }
+}
+
+} // namespace
+} // namespace ravelin::test
+
+namespace ravelin::test {
+namespace {
+
+// An archive whose headers end in damage (a block after its last member
+// that is no tar header) tells it at the stream's end; cut under the walk
+// inside its stream, it tells the shrink alone, in either walk: the damage
+// lay behind what the file still holds.
+TEST(QuickWalk, ACutArchiveTellsTheShrinkNotTheDamageBehindIt)
+{
+    TStreamOptions options;
+    options.MediaChunks = 5;
+    TBytes archive = ArchiveOfStream(GenerateStream(options), {300000});
+    const auto last =
+        std::find_if(archive.rbegin(), archive.rend(), [](std::uint8_t b) { return b != 0; });
+    const auto end = static_cast<std::size_t>(archive.rend() - last);
+    archive[(end + TarBlockSize - 1) / TarBlockSize * TarBlockSize] = 0x55;
+    const auto kinds = [](const TWalked& walked) {
+        std::vector<std::string> names;
+        for (const auto& problem : walked.Told.Problems)
+            names.push_back(std::get<0>(problem));
+        return names;
+    };
+    const auto size = static_cast<std::int64_t>(archive.size());
+    EXPECT_EQ(kinds(WalkedCut(archive, size, TWalkReads::Whole)),
+              std::vector<std::string>{"archive-damaged"});
+    for (const TWalkReads reads : {TWalkReads::Whole, TWalkReads::Tables}) {
+        const TWalked cut = WalkedCut(archive, 3 * ChunkBytes + 5000, reads);
+        EXPECT_EQ(kinds(cut), (std::vector<std::string>{"file-cut", "file-shrank"}));
     }
 }
 
